@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include <malloc.h>
@@ -60,35 +61,43 @@ std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& p
     if (addressLimit > 0) lower(addressLimit > addressInUse ? addressLimit - addressInUse : 4096);
     std::FILE* f = std::fopen(procCgroup.c_str(), "r");
     if (!f) return available;
+    // The figures are read at a run's start, maybe inside the run or under
+    // a failure plan: the strings they take are not the run's, and memory
+    // that has no room for them leaves the figure found so far rather than
+    // ending the process.
+    qMemWindowScope window;
     char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, f)) {
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        // hierarchy-id:controllers:path
-        const std::size_t c1 = line.find(':');
-        const std::size_t c2 = c1 == std::string::npos ? c1 : line.find(':', c1 + 1);
-        if (c2 == std::string::npos) continue;
-        const std::string controllers = line.substr(c1 + 1, c2 - c1 - 1);
-        std::string path = line.substr(c2 + 1);
-        if (path == "/") path.clear();
-        std::uint64_t limit = 0;
-        // The group's own folder where the namespace shows it, else the
-        // root of the mount (a container sees its own group there).
-        if (controllers.empty()) {
-            if (readFirstLimit(cgroupRoot + path + "/memory.max", cgroupRoot + "/memory.max", &limit)) lower(limit);
-        } else {
-            bool memory = false;
-            std::size_t from = 0;
-            while (from <= controllers.size()) {
-                std::size_t to = controllers.find(',', from);
-                if (to == std::string::npos) to = controllers.size();
-                memory = memory || controllers.compare(from, to - from, "memory") == 0;
-                from = to + 1;
+    try {
+        while (std::fgets(buffer, sizeof buffer, f)) {
+            std::string line(buffer);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            // hierarchy-id:controllers:path
+            const std::size_t c1 = line.find(':');
+            const std::size_t c2 = c1 == std::string::npos ? c1 : line.find(':', c1 + 1);
+            if (c2 == std::string::npos) continue;
+            const std::string controllers = line.substr(c1 + 1, c2 - c1 - 1);
+            std::string path = line.substr(c2 + 1);
+            if (path == "/") path.clear();
+            std::uint64_t limit = 0;
+            // The group's own folder where the namespace shows it, else the
+            // root of the mount (a container sees its own group there).
+            if (controllers.empty()) {
+                if (readFirstLimit(cgroupRoot + path + "/memory.max", cgroupRoot + "/memory.max", &limit)) lower(limit);
+            } else {
+                bool memory = false;
+                std::size_t from = 0;
+                while (from <= controllers.size()) {
+                    std::size_t to = controllers.find(',', from);
+                    if (to == std::string::npos) to = controllers.size();
+                    memory = memory || controllers.compare(from, to - from, "memory") == 0;
+                    from = to + 1;
+                }
+                if (memory && readFirstLimit(cgroupRoot + "/memory" + path + "/memory.limit_in_bytes",
+                                             cgroupRoot + "/memory/memory.limit_in_bytes", &limit))
+                    lower(limit);
             }
-            if (memory && readFirstLimit(cgroupRoot + "/memory" + path + "/memory.limit_in_bytes",
-                                         cgroupRoot + "/memory/memory.limit_in_bytes", &limit))
-                lower(limit);
         }
+    } catch (const std::exception&) {
     }
     std::fclose(f);
     return available;
@@ -119,6 +128,9 @@ std::uint64_t qMemDefaultBudget() noexcept {
     // Worked out now, at the start of a run: what the window and earlier
     // runs took since the process started is no longer there for this one,
     // and what they gave back is.
+    // (The names of the files it reads are strings of the window's, not
+    // the run's.)
+    qMemWindowScope window;
     std::uint64_t addressLimit = 0;
     std::uint64_t addressInUse = 0;
     struct rlimit limit;
