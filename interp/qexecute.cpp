@@ -2386,7 +2386,11 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 const qVar* e = entry->indexes[i];
                 count *= e && e->data ? static_cast<double>(e->elementCount()) : static_cast<double>(t->extent(i));
             }
-            const double each = t->type == VT_STRING ? qHeldUnitsString : t->type == VT_COMPLEX ? 2 : 1;
+            // Each goes through the walk of the indexes, far dearer than a
+            // plain copy.
+            const double each = t->type == VT_STRING    ? qHeldUnitsString
+                                : t->type == VT_COMPLEX ? 2 * qHeldUnitsIndexed
+                                                        : qHeldUnitsIndexed;
             const double units = count * each;
             writeWhole(*this, L, t, units < 1e18 ? static_cast<uint64_t>(units) : UINT64_MAX, true, store);
         } else if (t) {

@@ -87,6 +87,7 @@ inline constexpr uint64_t qHeldUnitsDear = 8;        // MOD; complex arithmetic
 inline constexpr uint64_t qHeldUnitsFunction = 32;   // an element function (SIN, EXP, LN ...)
 inline constexpr uint64_t qHeldUnitsSpecial = 512;   // GAMMA, GAMMALN, ERF
 inline constexpr uint64_t qHeldUnitsString = 64;     // a string element, and 1 a 4 bytes of its text
+inline constexpr uint64_t qHeldUnitsIndexed = 96;    // an element stored through indexes (a scatter's walk)
 inline constexpr int64_t qHeldWorkLimit = int64_t{1} << 25;
 
 class qExecutor {
