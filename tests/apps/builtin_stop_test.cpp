@@ -64,10 +64,11 @@ void expectBreakAt(const Interrupted& r, const std::string& name, std::size_t li
     EXPECT_TRUE(has(r.result.err, at)) << name << ": " << r.result.err;
     // Nothing after the call ran and the break is at the call's line: the
     // call saw it before its end. How soon is counted in the processor time
-    // of the process (its threads' together, the sanitizers' exit checks
-    // included); a loop that ignores the break runs on for seconds of it.
+    // of the process (its threads' together, its way out included): a few
+    // hundredths of a second as a rule; the sanitizers' exit checks over a
+    // heap of a gigabyte and millions of strings take seconds of their own.
     EXPECT_GE(r.cpuSecondsToEnd, 0) << name;
-    EXPECT_LT(r.cpuSecondsToEnd, 1.5) << name;
+    EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 6.0 : 1.5) << name;
 }
 
 }  // namespace

@@ -597,7 +597,7 @@ TEST(TavrunInterrupt, SigintEndsAnEndlessRead) {
         // clock's.
         EXPECT_GE(cpuAtSignal, 0) << read;
         EXPECT_GE(r.cpuMs, 0) << read;
-        EXPECT_LT(r.cpuMs - cpuAtSignal, 1500) << read;
+        EXPECT_LT(r.cpuMs - cpuAtSignal, TAV_TEST_SANITIZED ? 6000 : 1500) << read;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "program/qmoduleentry.h"
 #include "runfixture.h"
 #include "tests/common/longbuiltins.h"
+#include "tests/common/tavtest.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ const qVar* mainVariable(RunFixture& f, const char* name) {
         if (main->vars[i] && main->vars[i]->name && std::string(main->vars[i]->name) == name) return main->vars[i];
     return nullptr;
 }
+
+// The processor time a stop may take, the window's own work meanwhile
+// included (a few hundredths of a second as a rule; the sanitizer build is
+// several times slower).
+constexpr double kStopCpuBound = TAV_TEST_SANITIZED ? 4.0 : 1.5;
 
 // Runs the program of a long call, presses Stop inside it and checks the
 // break at the call's line, y's value from before, and that the run came
@@ -71,7 +77,7 @@ TEST(ProgramBuiltinStop, StopDuringALongCallOfEveryFamilyEndsItAsAUserBreakAtIts
     for (const TavLongBuiltin& c : tavLongBuiltins()) {
         SCOPED_TRACE(c.family);
         // Far below what the longer calls take to their end.
-        const double seconds = stopInsideAndCheck(c, 1.5);
+        const double seconds = stopInsideAndCheck(c, kStopCpuBound);
         std::printf("[ stopped  ] %-26s %.3f s of processor time after Stop (the whole call: about %.0f s)\n",
                     c.family, seconds, c.fullSeconds);
     }
@@ -87,7 +93,7 @@ void stopInEachPacedStatement(std::size_t from, std::size_t to) {
         SCOPED_TRACE(c.family);
         // A stop is seen within a fifth of a second; the bound leaves room
         // for the sanitizer build and the window's own work meanwhile.
-        const double seconds = stopInsideAndCheck(c, 1.5);
+        const double seconds = stopInsideAndCheck(c, kStopCpuBound);
         std::printf("[ stopped  ] %-26s %.3f s of processor time after Stop (the whole statement: about %.1f s)\n",
                     c.family, seconds, c.fullSeconds);
     }
