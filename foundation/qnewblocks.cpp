@@ -28,6 +28,20 @@
 
 namespace {
 
+// A block of the malloc in use with `offset` bytes before the caller's
+// `bytes` for a header of ours, aligned to `align` when that is more than
+// malloc gives; null when it has no room.
+void* mallocWithHead(std::size_t bytes, std::size_t align, std::size_t offset) noexcept {
+    if (bytes > SIZE_MAX - offset) return nullptr;
+    void* base = nullptr;
+    if (align > alignof(std::max_align_t)) {
+        if (posix_memalign(&base, align, bytes + offset) != 0) base = nullptr;
+    } else {
+        base = std::malloc(bytes + offset);
+    }
+    return base;
+}
+
 #if !TAV_SANITIZED
 // ------------------------------------------------ the C library's malloc
 // Blocks as malloc gives them, sized by their word. A long string's text
@@ -69,13 +83,7 @@ static_assert(sizeof(Carried) == alignof(std::max_align_t));
 
 void* makeCarried(std::size_t bytes, std::size_t align, unsigned char, std::size_t* counted) noexcept {
     const std::size_t offset = align > sizeof(Carried) ? align : sizeof(Carried);
-    if (bytes > SIZE_MAX - offset) return nullptr;
-    void* base = nullptr;
-    if (align > alignof(std::max_align_t)) {
-        if (posix_memalign(&base, align, bytes + offset) != 0) base = nullptr;
-    } else {
-        base = std::malloc(bytes + offset);
-    }
+    void* base = mallocWithHead(bytes, align, offset);
     if (!base) return nullptr;
     char* block = static_cast<char*>(base) + offset;
     Carried* head = reinterpret_cast<Carried*>(block) - 1;
@@ -191,13 +199,7 @@ const char* formName(unsigned char form, bool aligned) noexcept {
 
 void* makeChecked(std::size_t bytes, std::size_t align, unsigned char form, std::size_t* counted) noexcept {
     const std::size_t offset = align > sizeof(NewHead) ? align : sizeof(NewHead);
-    if (bytes > SIZE_MAX - offset) return nullptr;
-    void* base = nullptr;
-    if (align > alignof(std::max_align_t)) {
-        if (posix_memalign(&base, align, bytes + offset) != 0) base = nullptr;
-    } else {
-        base = std::malloc(bytes + offset);
-    }
+    void* base = mallocWithHead(bytes, align, offset);
     if (!base) return nullptr;
     *counted = malloc_usable_size(base);
     void* block = static_cast<char*>(base) + offset;

@@ -64,22 +64,7 @@ TEST_P(TavrunAllocators, TheExamplesPrintWhatTheyPrintUnderTheCLibrary) {
     Result help = runPreloaded(library_, {"--help"}, "");
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_TRUE(has(help.out, "--memory-limit")) << help.out;
-    struct Case {
-        const char* expected;
-        std::vector<std::string> args;
-        const char* cwd;
-    };
-    const std::vector<Case> cases = {
-        {"functions", {"functions.tvm"}, ""},
-        {"control", {"control.tvm"}, ""},
-        {"arrays", {"arrays.tvm"}, ""},
-        {"numerics", {"numerics.tvm"}, ""},
-        {"builtins", {"builtins.tvm"}, ""},
-        {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
-        {"words", {"--answers", "words.answers", "words.tvm"}, ""},
-        {"modules", {"main.tvm", "shapes.tvm"}, "modules"},
-    };
-    for (const Case& c : cases) {
+    for (const ExampleRun& c : exampleRuns()) {
         const std::string cwd = kExamples + (*c.cwd ? std::string("/") + c.cwd : std::string());
         Result r = runPreloaded(library_, c.args, cwd);
         EXPECT_EQ(r.status, 0) << c.expected << ": " << r.err;

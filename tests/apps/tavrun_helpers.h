@@ -27,6 +27,27 @@ namespace fs = std::filesystem;
 
 inline const std::string kTavrun = TAVRUN_PATH;
 inline const std::string kExamples = TAV_EXAMPLES;
+
+// The example programs with the arguments they run with and the folder
+// under kExamples they run in; each prints examples/expected/<expected>.out.
+struct ExampleRun {
+    const char* expected;
+    std::vector<std::string> args;
+    const char* cwd;
+};
+inline const std::vector<ExampleRun>& exampleRuns() {
+    static const std::vector<ExampleRun> runs = {
+        {"functions", {"functions.tvm"}, ""},
+        {"control", {"control.tvm"}, ""},
+        {"arrays", {"arrays.tvm"}, ""},
+        {"numerics", {"numerics.tvm"}, ""},
+        {"builtins", {"builtins.tvm"}, ""},
+        {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
+        {"words", {"--answers", "words.answers", "words.tvm"}, ""},
+        {"modules", {"main.tvm", "shapes.tvm"}, "modules"},
+    };
+    return runs;
+}
 inline const std::string kLibs = TAV_LINK_TEST_LIBS;
 
 struct Result {

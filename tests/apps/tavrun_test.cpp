@@ -30,22 +30,7 @@ using namespace tavrun_test;
 // ------------------------------------------------------------ examples
 
 TEST(TavrunExamples, ProduceTheirExpectedOutput) {
-    struct Case {
-        const char* expected;
-        std::vector<std::string> args;
-        const char* cwd;
-    };
-    const std::vector<Case> cases = {
-        {"functions", {"functions.tvm"}, ""},
-        {"control", {"control.tvm"}, ""},
-        {"arrays", {"arrays.tvm"}, ""},
-        {"numerics", {"numerics.tvm"}, ""},
-        {"builtins", {"builtins.tvm"}, ""},
-        {"greeting", {"--input", "greeting.txt", "--answers", "greeting.answers", "greeting.tvm"}, ""},
-        {"words", {"--answers", "words.answers", "words.tvm"}, ""},
-        {"modules", {"main.tvm", "shapes.tvm"}, "modules"},
-    };
-    for (const Case& c : cases) {
+    for (const ExampleRun& c : exampleRuns()) {
         const std::string cwd = kExamples + (*c.cwd ? std::string("/") + c.cwd : std::string());
         Result r = run(c.args, cwd);
         EXPECT_EQ(r.status, 0) << c.expected << ": " << r.err;

@@ -17,13 +17,6 @@ namespace {
 
 // The main module's variable of that name as the run left it; null when
 // there is none.
-const qVar* mainVariable(RunFixture& f, const char* name) {
-    qExModule* m = f.p->mainModule ? f.p->mainModule->exModule() : nullptr;
-    qExFunction* main = m ? m->main() : nullptr;
-    for (int i = 0; main && i < main->varCount; ++i)
-        if (main->vars[i] && main->vars[i]->name && std::string(main->vars[i]->name) == name) return main->vars[i];
-    return nullptr;
-}
 
 // The processor time a stop may take, the window's own work meanwhile
 // included (a few hundredths of a second as a rule; the sanitizer build is
@@ -61,7 +54,7 @@ double stopInsideAndCheck(const TavLongBuiltin& c, double bound) {
     EXPECT_EQ(f.draftText(), "started \n");
     // The assignment of the stopped call did not happen: y keeps the
     // value it had before.
-    const qVar* y = mainVariable(f, "y");
+    const qVar* y = f.mainVariable("y");
     EXPECT_NE(y, nullptr);
     if (!y || !y->data) {
         ADD_FAILURE() << "y has no value";
@@ -121,9 +114,9 @@ TEST(ProgramBuiltinStop, AStoppedScatterLeavesItsVariableWhole) {
     ASSERT_TRUE(stop.stoppedInside);
     EXPECT_EQ(f.lastBox(), "At line 6: User Break   ");
     EXPECT_EQ(f.draftText(), "started \n");
-    const qVar* w = mainVariable(f, "w");
-    const qVar* v = mainVariable(f, "v");
-    const qVar* x = mainVariable(f, "x");
+    const qVar* w = f.mainVariable("w");
+    const qVar* v = f.mainVariable("v");
+    const qVar* x = f.mainVariable("x");
     ASSERT_TRUE(w && v && x && w->data && v->data && x->data);
     ASSERT_EQ(w->rank, 1);
     const std::size_t count = std::stoul(n);
@@ -156,7 +149,7 @@ TEST(ProgramBuiltinStop, AStoppedFftStatementLeavesItsVariableAsItWas) {
     ASSERT_TRUE(stop.stoppedInside);
     EXPECT_EQ(f.lastBox(), "At line 3: User Break   ");
     EXPECT_EQ(f.draftText(), "started \n");
-    const qVar* x = mainVariable(f, "x");
+    const qVar* x = f.mainVariable("x");
     ASSERT_NE(x, nullptr);
     ASSERT_NE(x->data, nullptr);
     EXPECT_EQ(x->type, VT_REAL);

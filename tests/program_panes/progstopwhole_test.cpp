@@ -12,13 +12,6 @@
 
 namespace {
 
-const qVar* mainVariable(RunFixture& f, const char* name) {
-    qExModule* m = f.p->mainModule ? f.p->mainModule->exModule() : nullptr;
-    qExFunction* main = m ? m->main() : nullptr;
-    for (int i = 0; main && i < main->varCount; ++i)
-        if (main->vars[i] && main->vars[i]->name && std::string(main->vars[i]->name) == name) return main->vars[i];
-    return nullptr;
-}
 
 // Every element of a real vector equal to `value`, bit for bit.
 bool allEqual(const qVar& v, double value) {
@@ -69,8 +62,8 @@ TEST(ProgramStopWhole, AStoppedLoopOfAssignmentsLeavesTheArrayWhole) {
         if (boxes.size() > 2) boxes.erase(boxes.begin(), boxes.end() - 2);
         EXPECT_EQ(boxes, (std::vector<std::string>{"Stop Program<1>?   ", "At line 5: User Break   "}));
         EXPECT_EQ(f.draftText(), "started  7 \n");
-        const qVar* y = mainVariable(f, "y");
-        const qVar* z = mainVariable(f, "z");
+        const qVar* y = f.mainVariable("y");
+        const qVar* z = f.mainVariable("z");
         ASSERT_TRUE(y && z && z->data);
         ASSERT_NE(y->data, nullptr) << "y lost its value";
         ASSERT_EQ(y->type, VT_REAL);

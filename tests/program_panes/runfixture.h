@@ -102,6 +102,15 @@ struct RunFixture : ProgFixture {
         return false;
     }
 
+    // The main function's variable of that name, or null.
+    const qVar* mainVariable(const char* name) const {
+        qExModule* m = p->mainModule ? p->mainModule->exModule() : nullptr;
+        qExFunction* main = m ? m->main() : nullptr;
+        for (int i = 0; main && i < main->varCount; ++i)
+            if (main->vars[i] && main->vars[i]->name && std::string(main->vars[i]->name) == name) return main->vars[i];
+        return nullptr;
+    }
+
     // How a run that was stopped from inside one call went.
     struct StopInside {
         bool stoppedInside = false;  // Stop came while the slice was on the stack
