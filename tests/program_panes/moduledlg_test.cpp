@@ -223,6 +223,22 @@ TEST(ModuleDialog, ControlKeysNeitherPasteNorCutNorCopy) {
     }
 }
 
+// Focuses the field, gives it "ab" with the caret at its end and puts
+// "pasted" on the clipboard: the field's line edit, or null (with a
+// failure) when the clipboard refused the text.
+QLineEdit* fieldReadyForPaste(qModEditLine* field) {
+    field->setFocus();
+    tavSettle();
+    field->setText("ab");
+    auto* edit = static_cast<QLineEdit*>(w(field));
+    edit->end(false);
+    if (!zClipboard::setText("pasted")) {
+        ADD_FAILURE() << "the clipboard refused the text";
+        return nullptr;
+    }
+    return edit;
+}
+
 // The other ways to paste are refused as Ctrl+V is: Shift+Insert, text
 // dropped in, and (where the platform keeps a selection) the middle button;
 // Shift+Delete cuts nothing. Alt with a letter never types the letter: Alt+B
@@ -233,12 +249,8 @@ TEST(ModuleDialog, NoOtherPasteAndNoAltLetterReachesTheFields) {
     d.browseButton->enable(false);
     for (qModEditLine* field : {d.nameEdit, d.fileEdit}) {
         SCOPED_TRACE(field == d.nameEdit ? "Name" : "File");
-        field->setFocus();
-        tavSettle();
-        field->setText("ab");
-        auto* edit = static_cast<QLineEdit*>(w(field));
-        edit->end(false);
-        ASSERT_TRUE(zClipboard::setText("pasted"));
+        auto* edit = fieldReadyForPaste(field);
+        ASSERT_NE(edit, nullptr);
         QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
         EXPECT_EQ(field->getText(), "ab");
         edit->selectAll();
@@ -321,12 +333,8 @@ TEST(ModuleDialog, TheContextMenuNeitherPastesNorCutsNorCopies) {
     EXPECT_EQ(plain.getText(), "abpasted");
     for (qModEditLine* field : {d.nameEdit, d.fileEdit}) {
         SCOPED_TRACE(field == d.nameEdit ? "Name" : "File");
-        field->setFocus();
-        tavSettle();
-        field->setText("ab");
-        auto* edit = static_cast<QLineEdit*>(w(field));
-        edit->end(false);
-        ASSERT_TRUE(zClipboard::setText("pasted"));
+        auto* edit = fieldReadyForPaste(field);
+        ASSERT_NE(edit, nullptr);
         const MenuChoice paste = chooseFromContextMenu(edit, "edit-paste");
         EXPECT_TRUE(paste.offered);
         EXPECT_FALSE(paste.enabled);
