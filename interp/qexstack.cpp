@@ -106,6 +106,14 @@ bool qExStack::forgetMadeOutOfTurn(const qVar* v) noexcept {
     return false;
 }
 
+void qExStack::trimMade() {
+    if (ownerOpen() || made == madeInPlace_ + 1) return;
+    qFree(made - 1);
+    made = madeInPlace_ + 1;
+    madeCount = 0;
+    madeCapacity = kMadeInPlace;
+}
+
 void qExStack::growMade(qVar* v) {
     // Twice the room, counted by the budget as the run's; a run that has no
     // room for it fails here as at any other block.

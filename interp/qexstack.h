@@ -95,6 +95,10 @@ public:
     // is open (nothing is then held).
     int32_t madeFloor = kNoOwner;
     bool ownerOpen() const { return madeFloor != kNoOwner; }
+    // With no owner open: a list grown by an earlier run's built-in goes
+    // back to the stack's own places (the run state's reset calls it, so
+    // that every run starts with the same room).
+    void trimMade();
     // Set by a reset of the run state: the pools are filled when the stack's
     // function is next entered (fillPools), so that loading a module of
     // thousands of functions, most of them never called in a run, makes no

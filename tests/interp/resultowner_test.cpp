@@ -136,7 +136,7 @@ TEST(ResultOwner, NestedOwnersEachGiveBackTheirOwn) {
 TEST(ResultOwner, ResultsHandedOnOutOfTurnLeaveTheRestHeld) {
     qExStack s(4);
     const std::uint64_t before = qMemHeldBytes();
-    std::vector<qVar*> handed;
+    qVar* handed[2] = {};
     try {
         qResultOwner outer(s);
         qVar* first = arrayTemp();
@@ -148,11 +148,11 @@ TEST(ResultOwner, ResultsHandedOnOutOfTurnLeaveTheRestHeld) {
         s.hold(third);
         EXPECT_TRUE(s.forgetMade(first));  // the outer owner's, out of turn
         EXPECT_FALSE(s.forgetMade(first));
-        handed.push_back(first);
+        handed[0] = first;
         EXPECT_EQ(outer.held(), 2);
         EXPECT_EQ(inner.held(), 1);
         EXPECT_TRUE(s.forgetMade(second));  // the last of the outer owner's, below the inner one's
-        handed.push_back(second);
+        handed[1] = second;
         EXPECT_EQ(inner.held(), 1);
         EXPECT_EQ(outer.held(), 1);
         throw std::bad_alloc();
@@ -164,9 +164,9 @@ TEST(ResultOwner, ResultsHandedOnOutOfTurnLeaveTheRestHeld) {
     EXPECT_EQ(qMemHeldBytes(), before);
 }
 
-// An owner holds more than the stack's 16 places: the list grows, every result it holds is
-// given back when an exception leaves it, and forgetting works beyond the
-// first places. When it cannot grow (the failure plan refuses its block),
+// An owner holds more than the stack's 16 places: the list grows, every
+// result it holds is given back when an exception leaves it, and
+// forgetting works beyond the first places. When it cannot grow (the failure plan refuses its block),
 // the result it was handed goes back at once and the memory error is
 // thrown: nothing is left unheld.
 TEST(ResultOwner, MoreThanItsPlacesAreHeldAndGivenBack) {
@@ -195,6 +195,11 @@ TEST(ResultOwner, MoreThanItsPlacesAreHeldAndGivenBack) {
             throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
         }
+        // A grown list stays with the stack until the run state's reset
+        // trims it; then nothing is left.
+        EXPECT_EQ(s.madeCapacity > qExStack::kMadeInPlace, c.results > qExStack::kMadeInPlace) << c.name;
+        s.trimMade();
+        EXPECT_EQ(s.madeCapacity, qExStack::kMadeInPlace) << c.name;
         EXPECT_EQ(qMemHeldBytes(), before) << c.name;
     }
 }
