@@ -9,7 +9,7 @@
 #include <cmath>
 
 qBuiltinFrame::qBuiltinFrame(qExecutor& e, int argc)
-    : ex(e), stack(*e.operandStack), owner_(e.operandStack), argc_(argc), base_(e.operandStack->top - (argc - 1)) {}
+    : ex(e), stack(*e.operandStack), owner_(*e.operandStack), argc_(argc), base_(e.operandStack->top - (argc - 1)) {}
 
 bool qBuiltinFrame::check(int i, unsigned checks) {
     const qVar* v = arg(i);

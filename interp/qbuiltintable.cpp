@@ -162,6 +162,15 @@ constexpr qBuiltinHandlerTable allRows() {
     return t;
 }
 
+// The loop calls a slot's handler without asking whether the opcode runs.
+constexpr bool onlyRunningOpcodesHaveHandlers() {
+    const qBuiltinHandlerTable t = allRows();
+    for (int op = 0; op <= OP_LAST; ++op)
+        if (t.at[op] && !qOpcodeRuns(op)) return false;
+    return true;
+}
+static_assert(onlyRunningOpcodesHaveHandlers(), "a handler in the slot of an opcode that does not run");
+
 }  // namespace
 
 constinit qBuiltinHandlerTable gBuiltinHandlers = allRows();

@@ -63,7 +63,8 @@ void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest d
     // can be made for overwriting; it reads x and changes nothing.
     const bool checkable = !f.pending() && x && x->data && x->type == VT_REAL;
     const bool promotes = checkable && domain && domain(*x->data, x->dims);
-    if (writesAll && checkable && !promotes) {
+    // (A scalar never has a target: asked here, a scalar call costs no call.)
+    if (writesAll && checkable && !promotes && x->rank >= 1) {
         if (qVar* target = qElementResultTargetFor(ex, x, units)) {
             // Into the block the assignment would release; a temporary
             // takes it over as a fresh result would be.

@@ -179,7 +179,8 @@ qRunClock& qSteadyClock() {
 }
 
 void qExecutor::setBuiltinHandler(int opcode, qBuiltinHandler handler) {
-    if (opcode >= 0 && opcode <= OP_LAST) gBuiltinHandlers.at[opcode] = handler;
+    // Only an opcode that runs has a handler (the loop calls it unasked).
+    if (qOpcodeRuns(opcode)) gBuiltinHandlers.at[opcode] = handler;
 }
 
 qBuiltinHandler qExecutor::builtinHandler(int opcode) {
@@ -224,7 +225,7 @@ inline bool stopMayHaveCome(qExecutor& ex, int64_t now) {
     ex.markTicks = now;
     if (*ex.interruptFlag) return true;
     const bool stop = qWorkPollAskNow() && qWorkPollTakeStop();
-    ex.workStopped = 0;
+    ex.stopNotes.workStopped = 0;
     return stop;
 }
 
@@ -308,7 +309,7 @@ struct Loop {
 // holds nor the routine gave back goes back when an exception leaves it.
 template <class Routine>
 void withResult(Loop& L, Routine&& routine) {
-    qResultOwner owner(&L.st());
+    qResultOwner owner(L.st());
     qVar* r = nullptr;
     try {
         routine(r);
@@ -1229,11 +1230,11 @@ int qExecutor::executeSlice(int stepModeIn, int* runState) {
     struct HoldNet {
         qExecutor& ex;
         ~HoldNet() {
-            if (!ex.stopHeldToAssign) return;
+            if (!ex.stopNotes.heldToAssign) return;
             if (qWorkPollHeld()) ex.stopRequest = 1;
             ex.releaseStopHeldToAssign();
             qWorkPollTakeStop();
-            ex.workStopped = 0;
+            ex.stopNotes.workStopped = 0;
         }
     } holdNet{*this};
     // Flags raised by other code since the last slice are not the program's.
@@ -2757,34 +2758,38 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
     }
 
     default:
-        if (!qOpcodeRuns(opcode)) {
-            errorCode = RTE_INTERNAL;
-            break;
-        }
-        if (qBuiltinHandler h = gBuiltinHandlers.at[opcode]) {
+        // Only opcodes that run have handlers (setBuiltinHandler and the
+        // table's own check see to it).
+        if (qBuiltinHandler h = static_cast<unsigned>(opcode) <= OP_LAST ? gBuiltinHandlers.at[opcode] : nullptr) {
             h(*this);
         } else {
-            // A built-in whose handler is not installed in this build.
+            // An opcode that does not run, or a built-in whose handler is
+            // not installed in this build.
             errorCode = RTE_INTERNAL;
         }
         break;
     }
+    if (anyStopNote()) [[unlikely]] takeStopNotes();
+    return clockRead ? kStepClockRead : 0;
+}
+
+// After an instruction that left a note about Stop (anyStopNote).
+void qExecutor::takeStopNotes() {
     // A Stop held while a result was written into the assigned variable's
     // memory is taken once the assignment has made the variable whole (or
     // the statement ended otherwise).
-    if (stopHeldToAssign && (opcode == OP_ASSIGN || errorCode > RTE_LAST_WARNING)) releaseStopHeldToAssign();
+    if (stopNotes.heldToAssign && (opcode == OP_ASSIGN || errorCode > RTE_LAST_WARNING)) releaseStopHeldToAssign();
     // Work over large operands - a built-in, an operator, an assignment -
     // asks for Stop as it goes (values/qworkpoll.h); one that was stopped
     // is a user break at its statement, whatever its unfinished result held
     // or raised, and the statement's assignment does not happen.
     // (The executor's poll notes each stop it gives: most instructions
     // find no note and call nothing.)
-    if (workStopped) [[unlikely]] {
-        workStopped = 0;
+    if (stopNotes.workStopped) {
+        stopNotes.workStopped = 0;
         if (qWorkPollTakeStop()) {
             errorVarName = nullptr;
             errorCode = RTE_USER_BREAK;
         }
     }
-    return clockRead ? kStepClockRead : 0;
 }

@@ -7,6 +7,7 @@
 #include "values/numlib/qcalculus.h"
 #include "values/qworkpoll.h"
 
+#include <bit>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
@@ -105,10 +106,21 @@ public:
     int32_t pollRequest = 0;
     int32_t stopOnError = 1;
     int32_t stopRequest = 0;
-    // Set when the executor's poll told long work to stop (qRunPoll): the
-    // instruction then takes the stop from the work poll. Every general
-    // instruction looks at this rather than calling into the poll.
-    int32_t workStopped = 0;
+    // What every general instruction looks at after it runs, in one word so
+    // that the common case is one test (anyStopNote):
+    //  - workStopped: set when the executor's poll told long work to stop
+    //    (qRunPoll); the instruction then takes the stop from the work poll
+    //    rather than calling into the poll each time;
+    //  - heldToAssign: set while the Stop is held from a statement's first
+    //    operator that writes into the assigned variable's memory up to that
+    //    assignment (interp/qresultinto.h); released after the assignment,
+    //    or when the statement ends otherwise.
+    struct StopNotes {
+        uint8_t workStopped = 0;
+        uint8_t heldToAssign = 0;
+    };
+    StopNotes stopNotes;
+    bool anyStopNote() const { return std::bit_cast<uint16_t>(stopNotes) != 0; }
     // A flag that an interrupt raises from outside the run's code (tavrun's
     // SIGINT; one that stays down in the window): read at every statement's line mark, so
     // that the statement it came in is the last that runs and the break is
@@ -201,25 +213,21 @@ public:
     bool heldWorkFits(uint64_t units) const {
         return !qWorkPollActive() || units <= static_cast<uint64_t>(heldWorkLimit);
     }
-    // Set while the Stop is held from a statement's first operator that
-    // writes into the assigned variable's memory up to that assignment
-    // (interp/qresultinto.h): the loop releases it after the assignment,
-    // or when the statement ends otherwise.
-    bool stopHeldToAssign = false;
+    // The Stop held to the statement's assignment (stopNotes.heldToAssign).
     void holdStopToAssign() {
-        if (stopHeldToAssign) return;
+        if (stopNotes.heldToAssign) return;
         qWorkPollHold();
-        stopHeldToAssign = true;
+        stopNotes.heldToAssign = 1;
     }
     void releaseStopHeldToAssign() {
-        if (!stopHeldToAssign) return;
-        stopHeldToAssign = false;
+        if (!stopNotes.heldToAssign) return;
+        stopNotes.heldToAssign = 0;
         qWorkPollRelease();
         // A stop kept meanwhile is the thread's stop mark now: noted, so
         // that the check after this instruction takes it at this statement
         // (the note of the poll's answer was cleared by the instruction
         // that asked).
-        if (qWorkPollStopped()) workStopped = 1;
+        if (qWorkPollStopped()) stopNotes.workStopped = 1;
     }
     // The least milliseconds between two questions to the window while
     // long work runs (qWorkPollScope); the tests ask at every chance (0).
@@ -367,6 +375,7 @@ public:
     // One instruction of the loop's general path (every instruction the
     // quick scalar path does not finish), kept out of the loop itself.
     int generalStep(int n, int* runState, int* out);
+    [[gnu::noinline]] void takeStopNotes();
 
     // Nested runs: a program expression evaluated by a numerical routine at
     // `count` points (the results overwrite them), and a program function

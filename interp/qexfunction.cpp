@@ -527,6 +527,7 @@ void qExFunction::resetRunState(bool full) {
         if (operandStack) {
             operandStack->popN(operandStack->top + 1);
             operandStack->top = -1;
+            operandStack->trimMade();
             operandStack->fillPending = true;
         }
         if (indexStack) {

@@ -61,34 +61,73 @@ void qScalarReserve::clear() { reserve().clear(); }
 
 void qResultOwner::leaveHolding() {
     // On the normal way out every result was placed, handed on or given
-    // back, or sits on the stack (a stale entry would be harmless: nothing
-    // reads it now). Only an exception leaves results that nothing else
-    // will free; the interpreter runs no program code while one unwinds, so
-    // one in flight is the one leaving this owner.
-    if (count_ > 0 && std::uncaught_exceptions() > 0) giveBack();
-    if (made_ != inPlace_) qFree(made_);
-}
-
-void qResultOwner::grow(qVar* v) {
-    // Twice the room, counted by the budget as the run's; a run that has no
-    // room for it fails here as at any other block.
-    const int capacity = capacity_ * 2;
-    auto** grown = static_cast<qVar**>(qAlloc(sizeof(qVar*) * static_cast<std::size_t>(capacity)));
-    if (!grown) {
-        if (stack_) stack_->releaseUnlessHeld(v);
-        throw std::bad_alloc();
-    }
-    for (int i = 0; i < count_; ++i) grown[i] = made_[i];
-    if (made_ != inPlace_) qFree(made_);
-    made_ = grown;
-    capacity_ = capacity;
+    // back, or sits on the stack: the list just forgets what is left (a
+    // stale entry would be harmless now, but not once an outer owner reads
+    // it). Only an exception leaves results that nothing else will free;
+    // the interpreter runs no program code while one unwinds, so one in
+    // flight is the one leaving this owner.
+    if (std::uncaught_exceptions() > 0) giveBack();
+    if (stack_.madeCount > floor_) stack_.madeCount = floor_;
 }
 
 void qResultOwner::giveBack() {
-    while (count_ > 0) {
-        qVar* v = made_[--count_];
-        if (stack_) stack_->releaseUnlessHeld(v);
+    qExStack& s = stack_;
+    while (s.madeCount > floor_) {
+        qVar* v = s.made[--s.madeCount];
+        if (v) s.releaseUnlessHeld(v);
     }
+}
+
+bool qResultOwner::forget(const qVar* v) noexcept {
+    if (!v) return false;
+    for (int32_t i = stack_.madeCount - 1; i >= floor_; --i)
+        if (stack_.made[i] == v) return stack_.forgetMade(v);
+    return false;
+}
+
+int qResultOwner::held() const {
+    int n = 0;
+    for (int32_t i = floor_; i < stack_.madeCount; ++i) n += stack_.made[i] != nullptr;
+    return n;
+}
+
+// v handed on, not the innermost owner's last result: its place is emptied
+// (the list keeps its order, so that each owner's results stay above its
+// floor); the last one goes with the empty places below it.
+bool qExStack::forgetMadeOutOfTurn(const qVar* v) noexcept {
+    if (!v) return false;
+    for (int32_t i = madeCount - 1; i >= 0; --i) {
+        if (made[i] != v) continue;
+        made[i] = nullptr;
+        if (i == madeCount - 1)
+            while (madeCount > 0 && madeCount > madeFloor && !made[madeCount - 1]) --madeCount;
+        return true;
+    }
+    return false;
+}
+
+void qExStack::trimMade() {
+    if (ownerOpen() || made == madeInPlace_ + 1) return;
+    qFree(made - 1);
+    made = madeInPlace_ + 1;
+    madeCount = 0;
+    madeCapacity = kMadeInPlace;
+}
+
+void qExStack::growMade(qVar* v) {
+    // Twice the room, counted by the budget as the run's; a run that has no
+    // room for it fails here as at any other block.
+    const int32_t capacity = madeCapacity * 2;
+    auto** grown = static_cast<qVar**>(qAlloc(sizeof(qVar*) * (static_cast<std::size_t>(capacity) + 1)));
+    if (!grown) {
+        releaseUnlessHeld(v);
+        throw std::bad_alloc();
+    }
+    grown[0] = nullptr;  // the sentinel before the first
+    std::memcpy(grown + 1, made, sizeof(qVar*) * static_cast<std::size_t>(madeCount));
+    if (made != madeInPlace_ + 1) qFree(made - 1);
+    made = grown + 1;
+    madeCapacity = capacity;
 }
 
 qExStack::qExStack(int n) {
@@ -111,6 +150,7 @@ qExStack::~qExStack() {
         int32_t t = pool == boolPool ? boolTop : pool == realPool ? realTop : complexTop;
         for (int i = 0; i <= t; ++i) qVar::destroy(pool[i]);
     }
+    if (made != madeInPlace_ + 1) qFree(made - 1);
     qFree(items);
     qFree(boolPool);
     qFree(realPool);

@@ -34,55 +34,38 @@ class qExStack;
 // give back what they still hold and the stack does not, so that nothing a
 // failed built-in or operator made outlives the run, and the budget sees
 // its bytes again.
+//
+// The results themselves are listed by the stack (qExStack::made), outermost
+// owner's first: an owner is the place in that list where its own begin.
+// Every built-in call opens one, so opening, closing, holding and handing on
+// the last result made are a few instructions each.
 class qResultOwner {
 public:
-    // Opens on `stack` (null: an owner that holds nothing). Inline, with
-    // the common way out: every built-in and operator opens one.
-    explicit qResultOwner(qExStack* stack) noexcept;
+    // Opens on `stack`. Inline, with the common way out: every built-in
+    // and operator opens one.
+    explicit qResultOwner(qExStack& stack) noexcept;
     ~qResultOwner();
     qResultOwner(const qResultOwner&) = delete;
     qResultOwner& operator=(const qResultOwner&) = delete;
 
-    // Results an owner holds in place. A built-in keeps a handful; one
-    // that makes more grows the owner into a block of its own.
-    static constexpr int kCapacity = 16;
-
-    // Holds v. When the owner cannot grow for want of memory, v is given
-    // back and std::bad_alloc thrown (the run's memory error at its line),
-    // so that no result is ever left unheld.
-    void hold(qVar* v) {
-        if (!v) return;
-        if (count_ == capacity_) [[unlikely]] grow(v);
-        made_[count_++] = v;
-    }
-    // True when v was held here (it is then no longer).
-    bool forget(const qVar* v) noexcept {
-        for (int i = count_ - 1; i >= 0; --i)
-            if (made_[i] == v) {
-                made_[i] = made_[--count_];
-                return true;
-            }
-        return false;
-    }
-    int held() const { return count_; }
-    qResultOwner* outer() const { return outer_; }
+    // True when v was held here or by an owner inside this one (it is then
+    // no longer).
+    bool forget(const qVar* v) noexcept;
+    // The results held here and by the owners open inside this one.
+    int held() const;
     // Gives back every result held here that the stack does not hold (an
     // exception is leaving: an instruction's catch calls it, a frame's
     // destructor when it finds one in flight).
     void giveBack();
 
 private:
-    // The way out with results still held or a grown block: results given
-    // back when an exception is leaving, the block freed.
+    // The way out with results still listed: given back when an exception
+    // is leaving, else dropped from the list (they were handed on).
     void leaveHolding();
-    void grow(qVar* v);
 
-    qExStack* stack_;
-    qResultOwner* outer_ = nullptr;
-    int count_ = 0;
-    int capacity_ = kCapacity;
-    qVar** made_ = inPlace_;  // inPlace_, or a block of qAlloc once grown
-    qVar* inPlace_[kCapacity];
+    qExStack& stack_;
+    int32_t floor_ = 0;       // where this owner's results begin in the list
+    int32_t outerFloor_ = 0;  // the stack's floor before this owner opened
 };
 
 class qExStack {
@@ -98,8 +81,24 @@ public:
     int32_t boolTop = -1;
     int32_t realTop = -1;
     int32_t complexTop = -1;
-    // The innermost result owner open on this stack (null: none).
-    qResultOwner* owner = nullptr;
+    // The results the open result owners hold, outermost owner's first: a
+    // result handed on out of turn leaves a null. made[-1] is always null,
+    // so that the quick look at the last one needs no test of the count.
+    // The list starts in the stack's own places and grows into a block of
+    // the run's memory when a built-in holds more.
+    static constexpr int kMadeInPlace = 16;
+    static constexpr int32_t kNoOwner = INT32_MAX;
+    qVar** made = madeInPlace_ + 1;
+    int32_t madeCount = 0;
+    int32_t madeCapacity = kMadeInPlace;
+    // Where the innermost open owner's results begin; kNoOwner when no owner
+    // is open (nothing is then held).
+    int32_t madeFloor = kNoOwner;
+    bool ownerOpen() const { return madeFloor != kNoOwner; }
+    // With no owner open: a list grown by an earlier run's built-in goes
+    // back to the stack's own places (the run state's reset calls it, so
+    // that every run starts with the same room).
+    void trimMade();
     // Set by a reset of the run state: the pools are filled when the stack's
     // function is next entered (fillPools), so that loading a module of
     // thousands of functions, most of them never called in a run, makes no
@@ -133,8 +132,7 @@ public:
     }
     void recycle(qVar* v) {
         if (!v || !v->isTemporary()) return;
-        if (owner) [[unlikely]]
-            forgetMade(v);
+        if (madeCount > 0) forgetMade(v);
         if (v->rank != 0 || !v->data) {
             qVar::destroy(v);
             return;
@@ -166,13 +164,23 @@ public:
     void release(qVar* v) { recycle(v); }
     // A result a maker has just made: held by the innermost owner open on
     // this stack (if any) until the stack takes it or its maker hands it on.
+    // When the list cannot grow for want of memory, v is given back and
+    // std::bad_alloc thrown (the run's memory error at its line), so that
+    // no result is ever left unheld.
+    // (A null v is listed as an empty place: harmless, and no test here.)
     void hold(qVar* v) {
-        if (owner) owner->hold(v);
+        if (madeFloor > madeCount) return;  // no owner open
+        if (madeCount == madeCapacity) [[unlikely]] growMade(v);
+        made[madeCount++] = v;
     }
-    // v handed on by its maker (placed, taken over): no owner holds it.
-    void forgetMade(const qVar* v) noexcept {
-        for (qResultOwner* o = owner; o; o = o->outer())
-            if (o->forget(v)) return;
+    // v handed on by its maker (placed, taken over): no owner holds it. True
+    // when one did. Mostly v is the innermost owner's last result.
+    bool forgetMade(const qVar* v) noexcept {
+        if (madeCount > madeFloor && made[madeCount - 1] == v) {
+            --madeCount;
+            return true;
+        }
+        return forgetMadeOutOfTurn(v);
     }
     // A temporary an instruction made, when an exception (memory the run
     // cannot have) leaves the instruction: released unless the stack holds
@@ -185,6 +193,11 @@ public:
     }
 
 private:
+    friend class qResultOwner;
+    bool forgetMadeOutOfTurn(const qVar* v) noexcept;
+    void growMade(qVar* v);
+    qVar* madeInPlace_[kMadeInPlace + 1] = {};
+
     qVar** poolFor(int type, int32_t*& poolTop) {
         switch (type) {
         case VT_BOOLEAN: poolTop = &boolTop; return boolPool;
@@ -195,16 +208,14 @@ private:
     }
 };
 
-inline qResultOwner::qResultOwner(qExStack* stack) noexcept : stack_(stack) {
-    if (!stack_) return;
-    outer_ = stack_->owner;
-    stack_->owner = this;
+inline qResultOwner::qResultOwner(qExStack& stack) noexcept
+    : stack_(stack), floor_(stack.madeCount), outerFloor_(stack.madeFloor) {
+    stack_.madeFloor = floor_;
 }
 
 inline qResultOwner::~qResultOwner() {
-    if (!stack_) return;
-    stack_->owner = outer_;
-    if (count_ > 0 || made_ != inPlace_) [[unlikely]] leaveHolding();
+    if (stack_.madeCount != floor_) [[unlikely]] leaveHolding();
+    stack_.madeFloor = outerFloor_;
 }
 
 struct qIndexEntry {

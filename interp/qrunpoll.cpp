@@ -22,11 +22,11 @@ bool qRunPoll::stopRequested() {
     }
     if (ex_.stopRequest) {
         ex_.stopRequest = 0;
-        ex_.workStopped = 1;
+        ex_.stopNotes.workStopped = 1;
         return true;
     }
     if (!escape) return false;
     if (qUI().messageBox("Interrupt Process?", "Tavoret", qYNMessage::style, nullptr) != qIDYES) return false;
-    ex_.workStopped = 1;
+    ex_.stopNotes.workStopped = 1;
     return true;
 }

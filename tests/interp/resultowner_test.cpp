@@ -56,7 +56,7 @@ TEST_P(ResultOwnerFate, AnExceptionGivesBackOnlyWhatNobodyHolds) {
     const std::uint64_t before = qMemHeldBytes();
     qVar* kept = nullptr;
     try {
-        qResultOwner owner(&s);
+        qResultOwner owner(s);
         qVar* r = c.fate == Fate::TakenFromAPool ? s.takeTemp(VT_REAL) : arrayTemp();
         ASSERT_NE(r, nullptr);
         s.hold(r);
@@ -74,7 +74,8 @@ TEST_P(ResultOwnerFate, AnExceptionGivesBackOnlyWhatNobodyHolds) {
         if (c.thrown) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
     }
-    EXPECT_EQ(s.owner, nullptr);
+    EXPECT_FALSE(s.ownerOpen());
+    EXPECT_EQ(s.madeCount, 0);
     EXPECT_EQ(s.depth(), c.stackDepthAfter);
     if (c.stackDepthAfter == 0) {
         EXPECT_EQ(qMemHeldBytes(), before);
@@ -90,36 +91,38 @@ INSTANTIATE_TEST_SUITE_P(Fates, ResultOwnerFate, ::testing::ValuesIn(kFates),
 
 // Owners nest: a result the outer owner made and the inner one's work gave
 // back is forgotten by the outer one too (else it would be freed twice);
-// an exception through both gives back what each holds, and the stack's
-// owner is the outer one again between them.
+// what the inner owner still listed when it closed without an exception is
+// not the outer one's; an exception through both gives back what each
+// holds, and the outer owner is the innermost again between them.
 TEST(ResultOwner, NestedOwnersEachGiveBackTheirOwn) {
     qExStack s(4);
     const std::uint64_t before = qMemHeldBytes();
-    qResultOwner* innerSeen = nullptr;
+    bool innerOpened = false;
     qVar* innerMade = nullptr;
     try {
-        qResultOwner outer(&s);
+        qResultOwner outer(s);
         qVar* a = arrayTemp();
         qVar* given = arrayTemp();
         s.hold(a);
         s.hold(given);
         {
-            qResultOwner inner(&s);
-            innerSeen = s.owner;
+            qResultOwner inner(s);
+            innerOpened = s.ownerOpen();
             s.release(given);  // given back inside the inner owner
             innerMade = arrayTemp();
             s.hold(innerMade);
             EXPECT_EQ(inner.held(), 1);
-            EXPECT_EQ(outer.held(), 1);
+            EXPECT_EQ(outer.held(), 2);  // a, and the inner owner's own
         }
-        EXPECT_EQ(s.owner, &outer);
-        qResultOwner inner(&s);
+        EXPECT_TRUE(s.ownerOpen());
+        EXPECT_EQ(outer.held(), 1);  // a alone
+        qResultOwner inner(s);
         s.hold(arrayTemp());
         throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
     }
-    EXPECT_NE(innerSeen, nullptr);
-    EXPECT_EQ(s.owner, nullptr);
+    EXPECT_TRUE(innerOpened);
+    EXPECT_FALSE(s.ownerOpen());
     // The first inner owner's result was not given back: no exception left
     // it (the owners free only on unwinding); the test frees it by hand.
     EXPECT_GT(qMemHeldBytes(), before);
@@ -127,9 +130,43 @@ TEST(ResultOwner, NestedOwnersEachGiveBackTheirOwn) {
     EXPECT_EQ(qMemHeldBytes(), before);
 }
 
-// An owner holds more than its 16 places: it grows, every result it holds is
-// given back when an exception leaves it, and forgetting works beyond the
-// first places. When it cannot grow (the failure plan refuses its block),
+// A result handed on out of turn (not the last one made) leaves its place
+// empty, and the owners keep their own: an exception then gives back the
+// rest, and a result handed on twice or never held is not forgotten again.
+TEST(ResultOwner, ResultsHandedOnOutOfTurnLeaveTheRestHeld) {
+    qExStack s(4);
+    const std::uint64_t before = qMemHeldBytes();
+    qVar* handed[2] = {};
+    try {
+        qResultOwner outer(s);
+        qVar* first = arrayTemp();
+        qVar* second = arrayTemp();
+        s.hold(first);
+        s.hold(second);
+        qResultOwner inner(s);
+        qVar* third = arrayTemp();
+        s.hold(third);
+        EXPECT_TRUE(s.forgetMade(first));  // the outer owner's, out of turn
+        EXPECT_FALSE(s.forgetMade(first));
+        handed[0] = first;
+        EXPECT_EQ(outer.held(), 2);
+        EXPECT_EQ(inner.held(), 1);
+        EXPECT_TRUE(s.forgetMade(second));  // the last of the outer owner's, below the inner one's
+        handed[1] = second;
+        EXPECT_EQ(inner.held(), 1);
+        EXPECT_EQ(outer.held(), 1);
+        throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_FALSE(s.ownerOpen());
+    EXPECT_EQ(s.madeCount, 0);
+    for (qVar* v : handed) qVar::destroy(v);
+    EXPECT_EQ(qMemHeldBytes(), before);
+}
+
+// An owner holds more than the stack's 16 places: the list grows, every
+// result it holds is given back when an exception leaves it, and
+// forgetting works beyond the first places. When it cannot grow (the failure plan refuses its block),
 // the result it was handed goes back at once and the memory error is
 // thrown: nothing is left unheld.
 TEST(ResultOwner, MoreThanItsPlacesAreHeldAndGivenBack) {
@@ -137,14 +174,14 @@ TEST(ResultOwner, MoreThanItsPlacesAreHeldAndGivenBack) {
         const char* name;
         int results;
     };
-    const Case cases[] = {{"AllInPlace", qResultOwner::kCapacity},
-                          {"OneBeyond", qResultOwner::kCapacity + 1},
-                          {"GrownTwice", 4 * qResultOwner::kCapacity + 3}};
+    const Case cases[] = {{"AllInPlace", qExStack::kMadeInPlace},
+                          {"OneBeyond", qExStack::kMadeInPlace + 1},
+                          {"GrownTwice", 4 * qExStack::kMadeInPlace + 3}};
     for (const Case& c : cases) {
         qExStack s(4);
         const std::uint64_t before = qMemHeldBytes();
         try {
-            qResultOwner owner(&s);
+            qResultOwner owner(s);
             std::vector<qVar*> made;
             for (int i = 0; i < c.results; ++i) {
                 made.push_back(arrayTemp());
@@ -158,6 +195,11 @@ TEST(ResultOwner, MoreThanItsPlacesAreHeldAndGivenBack) {
             throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
         }
+        // A grown list stays with the stack until the run state's reset
+        // trims it; then nothing is left.
+        EXPECT_EQ(s.madeCapacity > qExStack::kMadeInPlace, c.results > qExStack::kMadeInPlace) << c.name;
+        s.trimMade();
+        EXPECT_EQ(s.madeCapacity, qExStack::kMadeInPlace) << c.name;
         EXPECT_EQ(qMemHeldBytes(), before) << c.name;
     }
 }
@@ -167,8 +209,8 @@ TEST(ResultOwner, AnOwnerThatCannotGrowGivesTheResultBackAndThrows) {
     const std::uint64_t before = qMemHeldBytes();
     bool thrown = false;
     try {
-        qResultOwner owner(&s);
-        for (int i = 0; i < qResultOwner::kCapacity; ++i) s.hold(arrayTemp());
+        qResultOwner owner(s);
+        for (int i = 0; i < qExStack::kMadeInPlace; ++i) s.hold(arrayTemp());
         qVar* beyond = arrayTemp();
         qMemFailureScope refuse(0);  // the owner's block is the next one asked
         s.hold(beyond);
