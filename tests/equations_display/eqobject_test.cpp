@@ -331,11 +331,13 @@ TEST(EqObject, ExtremeOffsetsNeverReportANegativeSize) {
             doc.service->paintOn(e->record, &doc.info, &picture, 0, 0);
             ASSERT_FALSE(picture.texts.empty());
             if (c.target == ALL) continue;
+            // On the screen the equation is its paper layout scaled: the
+            // places where the texts land on the window count.
             for (const auto& t : picture.texts) {
-                EXPECT_GE(t.x, 0) << t.bytes;
-                EXPECT_LT(t.x, e->screenLayoutWidth) << t.bytes;
-                EXPECT_GT(t.y + t.pixels, 0) << t.bytes;
-                EXPECT_LT(t.y, e->screenLayoutHeight) << t.bytes;
+                EXPECT_GE(t.deviceX, 0) << t.bytes;
+                EXPECT_LT(t.deviceX, e->screenLayoutWidth) << t.bytes;
+                EXPECT_GT(t.deviceY + t.devicePixels, 0) << t.bytes;
+                EXPECT_LT(t.deviceY, e->screenLayoutHeight) << t.bytes;
             }
         }
     }
