@@ -328,9 +328,18 @@ bool qEqWriter::paintAsPrinted(zDisplay* display, int x, int y) {
     display->setWindowExt(kScaleUnits, kScaleUnits);
     display->setViewportExt(int(unitsX), int(unitsY));
     if (saved.clipped) {
-        auto back = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
-        display->setClip(zRect{back(std::floor((clip.left - atX) * kx / sx)), back(std::floor((clip.top - atY) * ky / sy)),
-                               back(std::ceil((clip.right - atX) * kx / sx)), back(std::ceil((clip.bottom - atY) * ky / sy))});
+        // The clip's device pixels, back through the new mapping, the
+        // paper's pixels rounded outwards (a fraction of a screen pixel).
+        auto backX = [&](int v, bool up) {
+            const double paper = (vOrg.x + (double(v) - wOrg.x) * kx - atX) / sx;
+            return int(std::clamp(up ? std::ceil(paper) : std::floor(paper), -1e9, 1e9));
+        };
+        auto backY = [&](int v, bool up) {
+            const double paper = (vOrg.y + (double(v) - wOrg.y) * ky - atY) / sy;
+            return int(std::clamp(up ? std::ceil(paper) : std::floor(paper), -1e9, 1e9));
+        };
+        display->setClip(zRect{backX(clip.left, false), backY(clip.top, false), backX(clip.right, true),
+                               backY(clip.bottom, true)});
     }
     measureDisplay = printer;
     paintDisplay = display;

@@ -343,6 +343,61 @@ TEST(EqObject, ExtremeOffsetsNeverReportANegativeSize) {
     }
 }
 
+// The screen's drawing of a document's equation (its paper layout scaled)
+// goes through whatever mapping and clip the display has: painted at
+// (15, 20) under a viewport origin of (25, 10) it is the equation drawn
+// alone moved to (40, 30), pixel for pixel; under a clip of the left half
+// of that place only that half, and nothing outside it. Both the mapping
+// and the clip are the display's own again afterwards.
+TEST(EqObject, TheScreensDrawingFollowsTheDisplaysMappingAndClip) {
+    EqObjDoc doc;
+    auto e = doc.made(0, [](qEqWriter& w) { eqobj::typeVariables(w, "Wxyz"); });
+    int ext[5];
+    extentsOf(*e, 0, ext);
+    const int W = e->screenLayoutWidth, H = e->screenLayoutHeight;
+    ASSERT_GT(W, 10);
+    ASSERT_GT(H, 5);
+    zBitmap alone(W, H);
+    {
+        zBitmapDisplay d(alone);
+        d.acquire();
+        doc.service->paintOn(e->record, &doc.info, &d, 0, 0);
+        d.release();
+    }
+    const zColor white = zRGB(255, 255, 255);
+    int inked = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) inked += alone.pixel(x, y) != white;
+    ASSERT_GT(inked, 20);
+    const int half = W / 2;
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped to the left half" : "whole");
+        zBitmap moved(W + 60, H + 50);
+        zBitmapDisplay d(moved);
+        d.acquire();
+        d.setViewportOrg(25, 10);
+        // Logical units: the left half of where the equation lands.
+        const zRect clip{15, 20, 15 + half, 20 + H};
+        if (clipped) d.setClip(clip);
+        doc.service->paintOn(e->record, &doc.info, &d, 15, 20);
+        EXPECT_EQ(d.viewportOrg(), (zPoint{25, 10}));
+        EXPECT_EQ(d.windowOrg(), (zPoint{0, 0}));
+        EXPECT_EQ(d.windowExt(), (zSize{1, 1}));
+        EXPECT_EQ(d.viewportExt(), (zSize{1, 1}));
+        EXPECT_EQ(d.hasClip(), clipped);
+        if (clipped) EXPECT_EQ(d.clipBox(), clip);
+        d.release();
+        int differ = 0;
+        for (int y = 0; y < moved.height(); ++y)
+            for (int x = 0; x < moved.width(); ++x) {
+                const int ax = x - 40, ay = y - 30;
+                const bool inside = ax >= 0 && ay >= 0 && ax < (clipped ? half : W) && ay < H;
+                differ += moved.pixel(x, y) != (inside ? alone.pixel(ax, ay) : white);
+            }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(EqObject, OneScreenBitmapPerBoxSize) {
     EqObjDoc doc;
     // Letters only: drawn by every build of the templates.
