@@ -26,9 +26,11 @@ public:
     qEqGroup* firstChild = nullptr;  // children in text order
     int16_t position = 0;            // text position of the opening mark
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // device pixels, y down
-    int16_t baseline = 0;
-    int16_t prevTop = 0;             // the nested group measured last in this one
-    int16_t prevBottom = 0;
+    // As wide as the box: a row nudged as far as its counter goes lies
+    // some 51,000 pixels off on a 600-dpi printer, past a 16-bit number.
+    int32_t baseline = 0;
+    int32_t prevTop = 0;             // the nested group measured last in this one
+    int32_t prevBottom = 0;
     uint8_t endsItalic = 0;          // the text measured last was italic
     int8_t levelStep = 0;            // script-level increment over the parent
     // Where this group's own nudged characters are drawn: their boxes moved

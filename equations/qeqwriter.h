@@ -302,8 +302,10 @@ public:
     // mm: width and height count the margin twice. The caller sets the
     // resolution first.
     void measureInDisplay(zDisplay* display, int& width, int& height, int& baseline);
-    // Both extents a document keeps: on the writer's own window display at
-    // the document's screen resolution, and on the document's printer.
+    // Both extents a document keeps: on the document's printer (its 600-dpi
+    // measuring device), and the same layout's at the document's screen
+    // resolution (without a printer: laid out on the writer's own window
+    // display at that resolution).
     void layoutForDocument(int& screenW, int& screenH, int& screenBase, int& printerW, int& printerH,
                            int& printerBase, int& docSize, int& inherit);
     // Width, height and baseline on the document's screen, no margin.
@@ -311,8 +313,15 @@ public:
     // Paints into the document's current display centred in its window
     // extent, whatever (x, y) is.
     void paintCentred(int x, int y);
-    // Paints on any display with the top-left corner near (x, y).
+    // Paints on any display with the top-left corner near (x, y). A
+    // document's equation on a window or a bitmap shows the layout it has
+    // on the document's printer, scaled to the document's screen
+    // resolution (paintAsPrinted).
     void paintAt(zDisplay* display, int x, int y);
+    // The layout on the document's printer drawn on display at its screen
+    // resolution, the paper's top-left corner at (x, y); false (nothing
+    // drawn) without a printer or a usable scale.
+    bool paintAsPrinted(zDisplay* display, int x, int y);
 
     // ---- run maintenance (1 on success, 0 when a run or a record failed) ----
     // count positions with the defaults (offsets 0, font -1, size 100,

@@ -97,7 +97,7 @@ void applyOffsets(qEqWriter& w, qEqGroup* g, int accX, int accY) {
         g->right += accX;
         g->top += accY;
         g->bottom += accY;
-        g->baseline = int16_t(g->baseline + accY);
+        g->baseline += accY;
         g->nudgedLeft += accX;
         g->nudgedRight += accX;
         g->nudgedTop += accY;
@@ -252,7 +252,7 @@ void qEqGroup::shiftY(int dy) {
     for (qEqGroup* g = this; g; g = eqNextInTree(g, this)) {
         g->top += dy;
         g->bottom += dy;
-        g->baseline = int16_t(g->baseline + dy);
+        g->baseline += dy;
         g->nudgedTop += dy;
         g->nudgedBottom += dy;
     }
@@ -328,8 +328,8 @@ void qEqGroup::measure(qEqWriter& w) {
             const int32_t cb[4] = {child->left, child->top, child->right, child->bottom};
             uniteBox(*this, cb);
             x = right;
-            prevTop = int16_t(child->top);
-            prevBottom = int16_t(child->bottom);
+            prevTop = child->top;
+            prevBottom = child->bottom;
             endsItalic = 0;
             sp.cGroup = true;
             sp.end();

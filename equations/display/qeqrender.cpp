@@ -8,6 +8,15 @@
 // the record of the font selected last and builds the big-symbol metrics
 // before its layout pass, so that no font or ink value of another device
 // is reused.
+//
+// A document's equation is laid out once, on the document's 600-dpi
+// measuring device, and the screen shows that layout scaled to its own
+// pixels: laid out again in the screen's whole pixels, each gap and
+// advance rounded on its own, a long row came out a per cent or two wider
+// than on paper, so that it ran past the page on the screen only and
+// nudged rows stood elsewhere. The screen's extents are the paper's scaled
+// and rounded up, and its drawing is the paper's drawing through a scaling
+// mapping, rounded to pixels only where the glyphs and lines are drawn.
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +37,47 @@ bool printsOn(const zDisplay* d) {
 
 // The margin of 0.05 mm around an equation in a document, in pixels.
 int marginOf(double pixelsPerMm) { return int(std::floor(0.05 * pixelsPerMm)); }
+
+// A length of the paper's pixels in the screen's: rounded up (a size the
+// drawing must fit in; a hair over a whole pixel, the error of the
+// scale's binary digits, counts as that pixel) and to the nearest (a
+// place).
+int scaledUp(int pixels, double scale) {
+    const double v = std::ceil(double(pixels) * scale - 1e-6);
+    return v > 1e9 ? 1000000000 : std::max(0, int(v));
+}
+int scaledNearest(int pixels, double scale) {
+    const double v = std::floor(double(pixels) * scale + 0.5);
+    return v > 1e9 ? 1000000000 : v < -1e9 ? -1000000000 : int(v);
+}
+
+// The mapping a display draws through, kept and restored around drawing
+// the paper's layout on it.
+struct SavedMapping {
+    zDisplay& display;
+    zPoint windowOrg, viewportOrg;
+    zSize windowExt, viewportExt;
+    bool clipped;
+    zRect clip;
+    explicit SavedMapping(zDisplay& d)
+        : display(d),
+          windowOrg(d.windowOrg()),
+          viewportOrg(d.viewportOrg()),
+          windowExt(d.windowExt()),
+          viewportExt(d.viewportExt()),
+          clipped(d.hasClip()),
+          clip(d.clipBox()) {}
+    ~SavedMapping() {
+        display.setWindowOrg(windowOrg.x, windowOrg.y);
+        display.setViewportOrg(viewportOrg.x, viewportOrg.y);
+        display.setWindowExt(windowExt.cx, windowExt.cy);
+        display.setViewportExt(viewportExt.cx, viewportExt.cy);
+        if (clipped) display.setClip(clip);
+    }
+};
+
+// The scale of a mapping's extents as a fraction of this many units.
+constexpr int kScaleUnits = 1 << 20;
 
 }  // namespace
 
@@ -170,13 +220,21 @@ void qEqWriter::layoutForDocument(int& screenW, int& screenH, int& screenBase, i
                                   int& printerBase, int& docSize, int& inherit) {
     screenW = screenH = screenBase = printerW = printerH = printerBase = 0;
     if (document) {
-        xPixelsPerMm = document->xScale;
-        yPixelsPerMm = document->yScale;
-        measureInDisplay(ownDisplay ? ownDisplay : document->screenDisplay, screenW, screenH, screenBase);
-        if (zDisplay* printer = document->printerDisplay) {
+        if (zDisplay* printer = document->printerDisplay; printer && document->xScale > 0 && document->yScale > 0) {
+            // The screen shows the paper's layout (paintAt): its extents
+            // are the paper's at the screen's pixels per millimetre, the
+            // sizes rounded up so that the drawing fits in them.
             xPixelsPerMm = printer->logPixelsX() * 0.03937007874015748;
             yPixelsPerMm = printer->logPixelsY() * 0.03937007874015748;
             measureInDisplay(printer, printerW, printerH, printerBase);
+            const double sx = document->xScale / xPixelsPerMm, sy = document->yScale / yPixelsPerMm;
+            screenW = scaledUp(printerW, sx);
+            screenH = scaledUp(printerH, sy);
+            screenBase = std::clamp(scaledNearest(printerBase, sy), 0, screenH);
+        } else {
+            xPixelsPerMm = document->xScale;
+            yPixelsPerMm = document->yScale;
+            measureInDisplay(ownDisplay ? ownDisplay : document->screenDisplay, screenW, screenH, screenBase);
         }
     }
     docSize = docBaseSize;
@@ -242,8 +300,83 @@ void qEqWriter::paintCentred(int x, int y) {
     measureDisplay->selectFont(measureBefore);
 }
 
+bool qEqWriter::paintAsPrinted(zDisplay* display, int x, int y) {
+    zDisplay* printer = document ? document->printerDisplay : nullptr;
+    if (!printer || printer == display || !(document->xScale > 0) || !(document->yScale > 0)) return false;
+    const double printerX = printer->logPixelsX() * 0.03937007874015748;
+    const double printerY = printer->logPixelsY() * 0.03937007874015748;
+    if (!(printerX > 0) || !(printerY > 0)) return false;
+    // The display's own mapping (a pane's is plain pixels) carries on
+    // after the paper's pixels are scaled to the screen's: (x, y) is where
+    // the paper's top-left corner falls.
+    const zSize wExt = display->windowExt(), vExt = display->viewportExt();
+    const double kx = double(vExt.cx) / wExt.cx, ky = double(vExt.cy) / wExt.cy;
+    const double sx = kx * document->xScale / printerX, sy = ky * document->yScale / printerY;
+    const double unitsX = std::floor(sx * kScaleUnits + 0.5), unitsY = std::floor(sy * kScaleUnits + 0.5);
+    if (!(unitsX >= 1 && unitsX < 2e9 && unitsY >= 1 && unitsY < 2e9)) return false;
+    const zPoint wOrg = display->windowOrg(), vOrg = display->viewportOrg();
+    const double atX = std::floor(vOrg.x + (double(x) - wOrg.x) * kx + 0.5);
+    const double atY = std::floor(vOrg.y + (double(y) - wOrg.y) * ky + 0.5);
+    if (!(std::fabs(atX) < 1e9 && std::fabs(atY) < 1e9)) return false;
+
+    SavedMapping saved(*display);
+    // A clip set before keeps its pixels; in the paper's units it only
+    // tells which parts of long runs are seen.
+    const zRect clip = saved.clip;
+    display->setWindowOrg(0, 0);
+    display->setViewportOrg(int(atX), int(atY));
+    display->setWindowExt(kScaleUnits, kScaleUnits);
+    display->setViewportExt(int(unitsX), int(unitsY));
+    if (saved.clipped) {
+        // The clip's device pixels, back through the new mapping, the
+        // paper's pixels rounded outwards (a fraction of a screen pixel).
+        auto backX = [&](int v, bool up) {
+            const double paper = (vOrg.x + (double(v) - wOrg.x) * kx - atX) / sx;
+            return int(std::clamp(up ? std::ceil(paper) : std::floor(paper), -1e9, 1e9));
+        };
+        auto backY = [&](int v, bool up) {
+            const double paper = (vOrg.y + (double(v) - wOrg.y) * ky - atY) / sy;
+            return int(std::clamp(up ? std::ceil(paper) : std::floor(paper), -1e9, 1e9));
+        };
+        display->setClip(zRect{backX(clip.left, false), backY(clip.top, false), backX(clip.right, true),
+                               backY(clip.bottom, true)});
+    }
+    measureDisplay = printer;
+    paintDisplay = display;
+    // No space or tab marks outside the dialog's pane.
+    dialog = nullptr;
+    xPixelsPerMm = printerX;
+    yPixelsPerMm = printerY;
+    spacing[0] = marginOf(xPixelsPerMm);
+    spacing[1] = marginOf(yPixelsPerMm);
+    zoom = 1;
+    const zBackMode mode = display->backMode();
+    display->setBackMode(zBackMode::Transparent);
+    selectedFontNumber = selectedFontSize = -1;
+    const zFont* printerBefore = printer->selectFont(nullptr);
+    const zFont* before = display->selectFont(nullptr);
+    display->acquire();
+    buildSymbolMetrics();
+    layout();
+    if (tree && tree->root) {
+        int leadX = 0, leadY = 0;
+        leadOf(*this, spacing[0], spacing[1], leadX, leadY);
+        if (leadX || leadY) tree->root->moveBy(leadX, leadY);
+    }
+    paint();
+    display->release();
+    display->selectFont(before);
+    printer->selectFont(printerBefore);
+    display->setBackMode(mode);
+    return true;
+}
+
 void qEqWriter::paintAt(zDisplay* display, int x, int y) {
     if (!display) return;
+    // A document's equation on the screen, or on a bitmap for it, is the
+    // paper's layout; a recording keeps the screen's own (it is replayed
+    // into pictures at their own scale).
+    if (!printsOn(display) && display->kind() != zDisplayKind::Record && paintAsPrinted(display, x, y)) return;
     measureDisplay = paintDisplay = display;
     // No space or tab marks outside the dialog's pane.
     dialog = nullptr;

@@ -135,6 +135,7 @@ public:
     zPoint windowOrg() const { return winOrg_; }
     zPoint viewportOrg() const { return vpOrg_; }
     zSize windowExt() const { return winExt_; }
+    zSize viewportExt() const { return vpExt_; }
     zPoint currentPosition() const { return current_; }
 
     // Drawing.

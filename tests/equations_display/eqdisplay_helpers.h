@@ -35,6 +35,9 @@ public:
         int pixels;
         bool italic;
         bool bold;
+        // Where the text lands on the device and its size there, through
+        // the mapping in effect when it was asked for.
+        double deviceX, deviceY, devicePixels;
     };
     struct Line {
         int x0, y0, x1, y1, width;
@@ -47,7 +50,10 @@ public:
 
     CaptureDisplay(zDisplayKind kind, int dpi) : zDisplay(kind, dpi, dpi) { size_ = {4000, 4000}; }
     void textOut(int x, int y, std::string_view t) override {
-        texts.push_back({x, y, std::string(t), font().faceName(), font().pixelSize(), font().italic(), font().weight() >= 600});
+        const double sx = double(viewportExt().cx) / windowExt().cx, sy = double(viewportExt().cy) / windowExt().cy;
+        texts.push_back({x, y, std::string(t), font().faceName(), font().pixelSize(), font().italic(),
+                         font().weight() >= 600, viewportOrg().x + (x - windowOrg().x) * sx,
+                         viewportOrg().y + (y - windowOrg().y) * sy, font().pixelSize() * sy});
     }
     void moveTo(int x, int y) override {
         at_ = {x, y};

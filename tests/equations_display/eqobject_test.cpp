@@ -331,13 +331,70 @@ TEST(EqObject, ExtremeOffsetsNeverReportANegativeSize) {
             doc.service->paintOn(e->record, &doc.info, &picture, 0, 0);
             ASSERT_FALSE(picture.texts.empty());
             if (c.target == ALL) continue;
+            // On the screen the equation is its paper layout scaled: the
+            // places where the texts land on the window count.
             for (const auto& t : picture.texts) {
-                EXPECT_GE(t.x, 0) << t.bytes;
-                EXPECT_LT(t.x, e->screenLayoutWidth) << t.bytes;
-                EXPECT_GT(t.y + t.pixels, 0) << t.bytes;
-                EXPECT_LT(t.y, e->screenLayoutHeight) << t.bytes;
+                EXPECT_GE(t.deviceX, 0) << t.bytes;
+                EXPECT_LT(t.deviceX, e->screenLayoutWidth) << t.bytes;
+                EXPECT_GT(t.deviceY + t.devicePixels, 0) << t.bytes;
+                EXPECT_LT(t.deviceY, e->screenLayoutHeight) << t.bytes;
             }
         }
+    }
+}
+
+// The screen's drawing of a document's equation (its paper layout scaled)
+// goes through whatever mapping and clip the display has: painted at
+// (15, 20) under a viewport origin of (25, 10) it is the equation drawn
+// alone moved to (40, 30), pixel for pixel; under a clip of the left half
+// of that place only that half, and nothing outside it. Both the mapping
+// and the clip are the display's own again afterwards.
+TEST(EqObject, TheScreensDrawingFollowsTheDisplaysMappingAndClip) {
+    EqObjDoc doc;
+    auto e = doc.made(0, [](qEqWriter& w) { eqobj::typeVariables(w, "Wxyz"); });
+    int ext[5];
+    extentsOf(*e, 0, ext);
+    const int W = e->screenLayoutWidth, H = e->screenLayoutHeight;
+    ASSERT_GT(W, 10);
+    ASSERT_GT(H, 5);
+    zBitmap alone(W, H);
+    {
+        zBitmapDisplay d(alone);
+        d.acquire();
+        doc.service->paintOn(e->record, &doc.info, &d, 0, 0);
+        d.release();
+    }
+    const zColor white = zRGB(255, 255, 255);
+    int inked = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) inked += alone.pixel(x, y) != white;
+    ASSERT_GT(inked, 20);
+    const int half = W / 2;
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped to the left half" : "whole");
+        zBitmap moved(W + 60, H + 50);
+        zBitmapDisplay d(moved);
+        d.acquire();
+        d.setViewportOrg(25, 10);
+        // Logical units: the left half of where the equation lands.
+        const zRect clip{15, 20, 15 + half, 20 + H};
+        if (clipped) d.setClip(clip);
+        doc.service->paintOn(e->record, &doc.info, &d, 15, 20);
+        EXPECT_EQ(d.viewportOrg(), (zPoint{25, 10}));
+        EXPECT_EQ(d.windowOrg(), (zPoint{0, 0}));
+        EXPECT_EQ(d.windowExt(), (zSize{1, 1}));
+        EXPECT_EQ(d.viewportExt(), (zSize{1, 1}));
+        EXPECT_EQ(d.hasClip(), clipped);
+        if (clipped) EXPECT_EQ(d.clipBox(), clip);
+        d.release();
+        int differ = 0;
+        for (int y = 0; y < moved.height(); ++y)
+            for (int x = 0; x < moved.width(); ++x) {
+                const int ax = x - 40, ay = y - 30;
+                const bool inside = ax >= 0 && ay >= 0 && ax < (clipped ? half : W) && ay < H;
+                differ += moved.pixel(x, y) != (inside ? alone.pixel(ax, ay) : white);
+            }
+        EXPECT_EQ(differ, 0);
     }
 }
 

@@ -320,15 +320,17 @@ TEST(EqService, TwoEquationsOfOneSizeBuildTheBigSymbolTablesOnce) {
     eqlay::putBytes(second, eqtest::record(eqtest::equation({eqtest::Text().letters("abc")})));
     qEqDocExtents ext;
     const long before = eqSymbolTableBuilds();
+    // The printer's only: the screen's extents are the printer's layout
+    // scaled, so a document's equations never lay out on the screen.
     ASSERT_EQ(doc.service->layoutInDisplay(first, &doc.info, ext), 1);
-    EXPECT_EQ(eqSymbolTableBuilds() - before, 2);  // the screen's and the printer's
+    EXPECT_EQ(eqSymbolTableBuilds() - before, 1);
     ASSERT_EQ(doc.service->layoutInDisplay(second, &doc.info, ext), 1);
     ASSERT_EQ(doc.service->layoutInDisplay(first, &doc.info, ext), 1);
-    EXPECT_EQ(eqSymbolTableBuilds() - before, 2);
-    // Another size builds them again.
+    EXPECT_EQ(eqSymbolTableBuilds() - before, 1);
+    // Another size builds it again.
     doc.info.lastFontPoints = 13;
     ASSERT_EQ(doc.service->layoutInDisplay(first, &doc.info, ext), 1);
-    EXPECT_EQ(eqSymbolTableBuilds() - before, 4);
+    EXPECT_EQ(eqSymbolTableBuilds() - before, 2);
 }
 
 TEST(EqService, EquationsOfAlternatingSizesBuildEachSizesTablesOnceAndLayOutAsAlone) {
@@ -377,8 +379,9 @@ TEST(EqService, EquationsOfAlternatingSizesBuildEachSizesTablesOnceAndLayOutAsAl
         EXPECT_EQ(l.ext.printerBaseline, alone[i].ext.printerBaseline);
         EXPECT_EQ(l.ext.docSize, points[i]);
     }
-    // Three sizes, the screen's table and the printer's of each.
-    EXPECT_EQ(eqSymbolTableBuilds() - before, 6);
+    // Three sizes, the printer's table of each (the screen shows the
+    // printer's layout).
+    EXPECT_EQ(eqSymbolTableBuilds() - before, 3);
     // The sizes differ: the tables kept were not one table served for all.
     EXPECT_NE(alone[0].ext.printerHeight, alone[1].ext.printerHeight);
 }

@@ -899,17 +899,11 @@ std::vector<std::pair<int, int>> inkBands(const zBitmap& b, const zRect& r) {
     return bands;
 }
 
-// Three rows wider than the text column and nudged, as a user left them:
-// "p = q" nudged right 30 steps, a sum of 34 terms (wider than the column)
-// nudged up 20 and "z = w" nudged down 20. The Report shows the equation
-// whole: in its painted box the screen holds exactly the equation drawn
-// alone, all three rows, past both text margins; the printed page shows
-// it whole too, its ink spanning the same millimetres of the paper as on
-// the screen, and its rows at the same heights.
-TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
-    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
-    SessionFrame f;
-    ASSERT_NE(f.report, nullptr);
+// Three rows wider than the text column and nudged, as a user leaves them
+// after "Let " and Ctrl+Q: "p = q" nudged right 30 steps, a sum of 34
+// terms (wider than the column) nudged up 20 and "z = w" nudged down 20;
+// OK. The equation and its box on the screen, the caret moved away.
+void wideNudgedEquation(SessionFrame& f, qEquation*& e, zRect& r) {
     letInTheReport(f);
     std::string sum;
     for (int i = 0; i < 34; ++i) sum += std::string(i ? " + " : "") + char('a' + i % 26);
@@ -936,12 +930,46 @@ TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
             nudgeRow(Qt::Key_Right, 30);
         },
         ran);
-    qEquation* e = nullptr;
-    zRect r{};
     ASSERT_NO_FATAL_FAILURE(equationAfterLet(f, ran, e, r));
     SessionFrame::caretAt(f.report, 0, 0);
     SessionFrame::runIdle(f.report);
     tavSettle();
+}
+
+// The Report printed into a PDF file, its one page read back at 96 dpi
+// (the screen's pixels at actual size).
+void printedPage(qDocPane* report, const std::string& name, zBitmap& paper) {
+    const std::string pdf = tavTmpPath(name + ".pdf");
+    qPrintManager manager(std::make_unique<qPrinterDisplay>(pdf));
+    qPrintManager* before = setPrintManager(&manager);
+    report->setPrintRange(1, 0, 0, 0);
+    const int pages = manager.createPrintJobOn(*manager.printerDisplay(), report, "Document: Equation", 0);
+    setPrintManager(before);
+    ASSERT_EQ(pages, 1);
+    const std::string png = tavTmpPath(name + "_page");
+    ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    ASSERT_TRUE(paper.load(png + ".png"));
+}
+
+// The top of the equation's number: the last band of ink in the strip of
+// the column's right end that holds it.
+int numberTop(const zBitmap& b, const zRect& strip) {
+    const std::vector<std::pair<int, int>> bands = inkBands(b, strip);
+    return bands.empty() ? -1 : bands.back().first;
+}
+
+// The Report shows the wide nudged equation whole: in its painted box the
+// screen holds exactly the equation drawn alone, all three rows, past
+// both text margins; the printed page shows it whole too, its ink
+// spanning the same millimetres of the paper as on the screen, and its
+// rows at the same heights.
+TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    SessionFrame f;
+    ASSERT_NE(f.report, nullptr);
+    qEquation* e = nullptr;
+    zRect r{};
+    ASSERT_NO_FATAL_FAILURE(wideNudgedEquation(f, e, r));
     qDocPane* report = f.report;
     // The whole paper's width in the pane.
     const int paperLeft = report->pixelColumn(0), paperRight = report->pixelColumn(report->docInfo.pageWidth);
@@ -982,25 +1010,16 @@ TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
     EXPECT_EQ(differ, 0);
 
     // On paper: the Report printed into a PDF file, its page read at 96 dpi.
-    qPrintManager manager(std::make_unique<qPrinterDisplay>(tavTmpPath("eqwide.pdf")));
-    qPrintManager* before = setPrintManager(&manager);
-    report->setPrintRange(1, 0, 0, 0);
-    const int pages = manager.createPrintJobOn(*manager.printerDisplay(), report, "Document: Equation", 0);
-    setPrintManager(before);
-    ASSERT_EQ(pages, 1);
-    const std::string png = tavTmpPath("eqwide_page");
-    ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + tavTmpPath("eqwide.pdf") + "' '" + png + "'").c_str()), 0);
     zBitmap paper;
-    ASSERT_TRUE(paper.load(png + ".png"));
+    ASSERT_NO_FATAL_FAILURE(printedPage(report, "eqwide", paper));
     const int paperColumnLeft = columnLeft - paperLeft, paperColumnRight = columnRight - paperLeft;
     const zRect paperLeftStrip = inkBox(paper, zRect{1, 1, paperColumnLeft - 1, paper.height() - 1});
     const zRect paperRightStrip = inkBox(paper, zRect{paperColumnRight + 1, 1, paper.width() - 1, paper.height() - 1});
     ASSERT_GT(paperLeftStrip.right, paperLeftStrip.left);
     ASSERT_GT(paperRightStrip.right, paperRightStrip.left);
-    // The same span of the paper as on the screen, within a millimetre
-    // (four pixels at 96 dpi) and the one per cent the screen's hinted
-    // glyphs may differ from the printer's in width.
-    const int slack = 4 + (rightStrip.right - leftStrip.left) / 100;
+    // The same span of the paper as on the screen: the screen draws the
+    // paper's layout, so only the rasterisers' faint edge pixels differ.
+    const int slack = 1;
     EXPECT_NEAR(paperLeftStrip.left, leftStrip.left - paperLeft, slack);
     EXPECT_NEAR(paperRightStrip.right, rightStrip.right - paperLeft, slack);
     // The rows stand at the same places on paper as on the screen: a nudge
@@ -1009,10 +1028,6 @@ TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
     // the equation inks) the bands of ink are the screen's, measured from
     // the top of the equation's number, within a pixel of the paper read at
     // the screen's resolution.
-    const auto numberTop = [](const zBitmap& b, const zRect& r) {
-        const std::vector<std::pair<int, int>> numberColumns = inkBands(b, r);
-        return numberColumns.empty() ? -1 : numberColumns.back().first;
-    };
     const int screenNumber = numberTop(screen, zRect{columnRight - 40, r.top, columnRight, r.bottom});
     const int paperNumber = numberTop(paper, zRect{paperColumnRight - 40, 1, paperColumnRight, paper.height() - 1});
     ASSERT_GE(screenNumber, 0);
@@ -1025,6 +1040,100 @@ TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(paperRows[i].first - paperNumber, screenRows[i].first - screenNumber, 1);
         EXPECT_NEAR(paperRows[i].second - paperNumber, screenRows[i].second - screenNumber, 1);
+    }
+}
+
+// A band of rows holding ink and the ends of its ink, from the top-left.
+struct InkBand {
+    int top, bottom, left, right;
+};
+
+// The bands of rows of area holding dark ink (a pixel whose darkest
+// channel is below half: the faint edge pixels a rasteriser adds to a
+// glyph are its own), leaving out the rectangle skip, with the leftmost
+// and rightmost dark pixel of each.
+std::vector<InkBand> darkBands(const zBitmap& b, const zRect& area, const zRect& skip) {
+    std::vector<InkBand> bands;
+    for (int y = std::max(0, area.top); y < std::min(b.height(), area.bottom); ++y) {
+        int left = -1, right = -1;
+        for (int x = std::max(0, area.left); x < std::min(b.width(), area.right); ++x) {
+            if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
+            const zColor c = b.pixel(x, y);
+            if (std::min({zRed(c), zGreen(c), zBlue(c)}) >= 128) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        if (left < 0) continue;
+        if (!bands.empty() && bands.back().bottom == y - 1) {
+            InkBand& last = bands.back();
+            last.bottom = y;
+            last.left = std::min(last.left, left);
+            last.right = std::max(last.right, right);
+        } else {
+            bands.push_back(InkBand{y, y, left, right});
+        }
+    }
+    return bands;
+}
+
+// The wide nudged equation's rows stand on the screen where they print:
+// each band of rows of ink (p = q over the sum, and z = w) has its top and
+// bottom, measured from the top of the equation's number, and its left and
+// right ends, measured from the paper's left edge, within a pixel of the
+// printed page read at the screen's resolution. The screen draws the
+// paper's layout: laid out again in the screen's whole pixels (a gap of 4
+// where the paper has 3.84, a plus sign of 9 where it has 8.78) the sum
+// came out about a per cent wider, its ends some 4 pixels further out on
+// each side than on paper, and a longer row past the page's edges.
+TEST(EqDocSession, AWideNudgedEquationsRowsStandOnTheScreenWhereTheyPrint) {
+    if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    SessionFrame f;
+    ASSERT_NE(f.report, nullptr);
+    qEquation* e = nullptr;
+    zRect r{};
+    ASSERT_NO_FATAL_FAILURE(wideNudgedEquation(f, e, r));
+    qDocPane* report = f.report;
+    const int paperLeft = report->pixelColumn(0), paperRight = report->pixelColumn(report->docInfo.pageWidth);
+    const int columnRight = report->pixelColumn(report->docInfo.pageWidth - report->docInfo.pageMargins[2]);
+    const zBitmap screen = report->grab();
+    saveGrab(screen, "eqrows-screen.png");
+    ASSERT_GE(paperLeft, 0);
+    ASSERT_LE(paperRight, screen.width());
+    zBitmap paper;
+    ASSERT_NO_FATAL_FAILURE(printedPage(report, "eqrows", paper));
+
+    // Each image's rows of the equation, its number (the last band of ink
+    // at the column's right end) left out, in the paper's coordinates:
+    // x from the paper's left edge, y from the number's top.
+    auto rowsOf = [](const zBitmap& b, const zRect& area, int numberRight, int leftEdge) {
+        const int top = numberTop(b, zRect{numberRight - 40, area.top, numberRight, area.bottom});
+        EXPECT_GE(top, 0) << "no number";
+        zRect number = inkBox(b, zRect{numberRight - 40, top, numberRight, area.bottom});
+        number = zRect{number.left - 1, number.top - 1, number.right + 1, number.bottom + 1};
+        std::vector<InkBand> bands = darkBands(b, area, number);
+        for (InkBand& band : bands) band = InkBand{band.top - top, band.bottom - top, band.left - leftEdge, band.right - leftEdge};
+        return bands;
+    };
+    const std::vector<InkBand> onScreen =
+        rowsOf(screen, zRect{paperLeft + 1, r.top, paperRight - 1, r.bottom}, columnRight, paperLeft);
+    const std::vector<InkBand> onPaper =
+        rowsOf(paper, zRect{1, 1, paper.width() - 1, paper.height() - 1}, columnRight - paperLeft, 0);
+    // "Let" stands on paper above the equation (the screen's area is the
+    // equation's box): the paper's bands from the equation's first.
+    std::vector<InkBand> printed;
+    for (const InkBand& band : onPaper)
+        if (band.top >= (onScreen.empty() ? 0 : onScreen.front().top) - 2) printed.push_back(band);
+    ASSERT_EQ(onScreen.size(), 2u) << "p = q drawn over the sum, and z = w";
+    ASSERT_EQ(printed.size(), onScreen.size());
+    // The sum runs past both text margins.
+    EXPECT_LT(onScreen[0].left, report->pixelColumn(report->docInfo.pageMargins[0]) - paperLeft);
+    EXPECT_GT(onScreen[0].right, columnRight - paperLeft);
+    for (std::size_t i = 0; i < onScreen.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "band " << i);
+        EXPECT_NEAR(onScreen[i].top, printed[i].top, 1);
+        EXPECT_NEAR(onScreen[i].bottom, printed[i].bottom, 1);
+        EXPECT_NEAR(onScreen[i].left, printed[i].left, 1);
+        EXPECT_NEAR(onScreen[i].right, printed[i].right, 1);
     }
 }
 
