@@ -322,6 +322,10 @@ public:
     // resolution, the paper's top-left corner at (x, y); false (nothing
     // drawn) without a printer or a usable scale.
     bool paintAsPrinted(zDisplay* display, int x, int y);
+    // Lays the equation out on measureDisplay and paints it on paintDisplay
+    // from (spacing[0], spacing[1]); the displays' fonts and the background
+    // mode are left as they were.
+    void layOutAndPaint();
 
     // ---- run maintenance (1 on success, 0 when a run or a record failed) ----
     // count positions with the defaults (offsets 0, font -1, size 100,

@@ -141,6 +141,9 @@ void qExecutor::printItems(int n, int mode) {
     if (mode >= 1) out << '\n';
     if (mode == 2) out << '\f';
     operandStack->popN(n);
+    // An array's text is written in paced blocks: a PRINT that a Stop ended
+    // part way writes nothing (the break is reported at its line).
+    if (qWorkPollAfter(0)) return;
     if (outputDocument) {
         // All of it: a long PRINT is not cut at a buffer's size.
         const std::string text = out.str();

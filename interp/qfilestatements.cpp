@@ -533,12 +533,15 @@ void qVar::writeValues(qExStack& stack, int n, int precision, int width, int fla
                 qSetError(err, errName, RTE_FILE_WRITE, this);
                 break;
             }
+            // An array's text goes out in paced blocks: a Stop ends the
+            // statement with what was written so far in the file.
+            if (qWorkPollAfter(0)) break;
         } else {
             v->data->formatToString(v->dims, *data, precision, width, flags, zero);
             markChanged();
         }
     }
-    if (f && newline && *err <= RTE_LAST_WARNING) {
+    if (f && newline && *err <= RTE_LAST_WARNING && !qWorkPollAfter(0)) {
         f->stream().put('\n');
         if (f->bad()) qSetError(err, errName, RTE_FILE_WRITE, this);
     }

@@ -215,12 +215,15 @@ void qBoolArray::parseFrom(qDims dims, int argc, const char* const* argv) {
     for (; i < n; ++i) elems_[i] = 0;
 }
 
+// Paced as the text of a real array is.
 std::ostream& qBoolArray::writeText(qDims dims, std::ostream& out, const int* width, const double*) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        out.width(*width);
-        out << (elems_[i] ? 'T' : 'F');
-        if (*width == 0) out << ' ';
-    }
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            out.width(*width);
+            out << (elems_[i] ? 'T' : 'F');
+            if (*width == 0) out << ' ';
+        }
+    });
     return out;
 }
 
@@ -252,7 +255,9 @@ void qBoolArray::writeDataFile(qDims dims, qDataFile& file, int width, const dou
         if (n) s.write(elems_, n);
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) writeStreamAt(static_cast<int>(i), s, width, zero);
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) writeStreamAt(static_cast<int>(i), s, width, zero);
+    });
 }
 
 void qBoolArray::readElementFrom(qDims dims, const qData& text, int* pos) {

@@ -945,26 +945,29 @@ std::ostream& qComplexArray::writeText(qDims dims, std::ostream& out, const int*
     const int w = *width;
     const double* t = (zero && *zero < 0.9) ? zero : nullptr;
     std::size_t written = 0, column = 0;
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        std::ostringstream e;
-        e.flags(out.flags());
-        e.precision(out.precision());
-        e.width(w);
-        e << qZeroRule(re_[i], t);
-        e.put(qIsNegHigh(im_[i]) ? '-' : '+');
-        e << qZeroRule(std::fabs(im_[i]), t);
-        e.put('i');
-        std::string s = e.str();
-        out << s;
-        written += s.size();
-        if (w != 0) {
-            column += 2 * static_cast<std::size_t>(w);
-            for (; written < column; ++written) out.put(' ');
-        } else {
-            out.put(' ');
-            ++written;
+    // Paced as the text of a real array is.
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            std::ostringstream e;
+            e.flags(out.flags());
+            e.precision(out.precision());
+            e.width(w);
+            e << qZeroRule(re_[i], t);
+            e.put(qIsNegHigh(im_[i]) ? '-' : '+');
+            e << qZeroRule(std::fabs(im_[i]), t);
+            e.put('i');
+            std::string s = e.str();
+            out << s;
+            written += s.size();
+            if (w != 0) {
+                column += 2 * static_cast<std::size_t>(w);
+                for (; written < column; ++written) out.put(' ');
+            } else {
+                out.put(' ');
+                ++written;
+            }
         }
-    }
+    });
     return out;
 }
 
@@ -1003,7 +1006,9 @@ void qComplexArray::writeDataFile(qDims dims, qDataFile& file, int width, const 
         s.write(reinterpret_cast<const char*>(im_), bytes);
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) writeStreamAt(static_cast<int>(i), s, width, zero);
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) writeStreamAt(static_cast<int>(i), s, width, zero);
+    });
 }
 
 void qComplexArray::readElementFrom(qDims dims, const qData& text, int* pos) {

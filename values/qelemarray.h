@@ -290,18 +290,30 @@ protected:
         if (!block) return nullptr;
         T* e = static_cast<T*>(block);
         uint32_t made = 0;
+        bool whole = true;
         try {
-            for (; made < n; ++made) {
-                if (source)
-                    new (e + made) T(source[made]);
-                else
-                    new (e + made) T();
+            if (source) {
+                for (; made < n; ++made) new (e + made) T(source[made]);
+            } else {
+                // Tens of millions of empty elements take a second and more
+                // (most of it the system clearing the pages they fill): made
+                // in paced blocks. A stop gives the block back, and the
+                // caller meets no array, as when memory runs out; the stop
+                // then ends the statement as a user break.
+                whole = qWorkPollPaced(n, [&](uint32_t, uint32_t to) {
+                    for (; made < to; ++made) new (e + made) T();
+                });
             }
         } catch (...) {
             // A copy the run's memory cannot hold: nothing half made stays.
             while (made > 0) e[--made].~T();
             qFree(block);
             throw;
+        }
+        if (!whole) {
+            while (made > 0) e[--made].~T();
+            qFree(block);
+            return nullptr;
         }
         return e;
     }

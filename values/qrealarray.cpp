@@ -947,9 +947,14 @@ void qRealArray::parseFrom(qDims dims, int argc, const char* const* argv) {
     for (; i < n; ++i) elems_[i] = 0.0;
 }
 
+// The text of an array is written in paced blocks (a PRINT of millions of
+// numbers takes seconds): a stop ends it after the block it came in, the
+// writer then drops or keeps what is written as its statement does.
 std::ostream& qRealArray::writeText(qDims dims, std::ostream& out, const int* width,
                                     const double* zero) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) qWriteNumber(out, elems_[i], *width, zero);
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) qWriteNumber(out, elems_[i], *width, zero);
+    });
     return out;
 }
 
@@ -992,7 +997,11 @@ void qRealArray::writeDataFile(qDims dims, qDataFile& file, int width, const dou
         if (n) s.write(reinterpret_cast<const char*>(elems_), static_cast<std::streamsize>(8) * n);
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) qWriteNumber(s, elems_[i], width, zero);
+    // Paced as the text of PRINT is: a stopped WRITE leaves the elements
+    // written so far in the file.
+    qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) qWriteNumber(s, elems_[i], width, zero);
+    });
 }
 
 void qRealArray::readElementFrom(qDims dims, const qData& text, int* pos) {

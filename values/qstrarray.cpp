@@ -305,9 +305,11 @@ void qStrArray::parseFrom(qDims dims, int argc, const char* const* argv) {
     afterChange(n);
 }
 
+// Paced as the text of a real array is.
 std::ostream& qStrArray::writeText(qDims dims, std::ostream& out, const int* width, const double*) const {
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i)
-        qWritePadded(out, elems_[i].data(), qCLength(elems_[i]), *width);
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) qWritePadded(out, elems_[i].data(), qCLength(elems_[i]), *width);
+    });
     return out;
 }
 
@@ -368,12 +370,15 @@ void qStrArray::readStreamAt(int i, std::istream& in) {
 
 void qStrArray::writeDataFile(qDims dims, qDataFile& file, int width, const double*) const {
     std::fstream& s = file.stream();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) {
-        if (file.isBinary())
-            s.write(elems_[i].data(), static_cast<std::streamsize>(qCLength(elems_[i])));
-        else
-            qWritePadded(s, elems_[i].data(), qCLength(elems_[i]), width);
-    }
+    const bool binary = file.isBinary();
+    qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            if (binary)
+                s.write(elems_[i].data(), static_cast<std::streamsize>(qCLength(elems_[i])));
+            else
+                qWritePadded(s, elems_[i].data(), qCLength(elems_[i]), width);
+        }
+    });
 }
 
 std::ostream& qStrArray::writeStreamAt(int i, std::ostream& out, int width, const double*) const {

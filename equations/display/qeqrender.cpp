@@ -349,25 +349,7 @@ bool qEqWriter::paintAsPrinted(zDisplay* display, int x, int y) {
     yPixelsPerMm = printerY;
     spacing[0] = marginOf(xPixelsPerMm);
     spacing[1] = marginOf(yPixelsPerMm);
-    zoom = 1;
-    const zBackMode mode = display->backMode();
-    display->setBackMode(zBackMode::Transparent);
-    selectedFontNumber = selectedFontSize = -1;
-    const zFont* printerBefore = printer->selectFont(nullptr);
-    const zFont* before = display->selectFont(nullptr);
-    display->acquire();
-    buildSymbolMetrics();
-    layout();
-    if (tree && tree->root) {
-        int leadX = 0, leadY = 0;
-        leadOf(*this, spacing[0], spacing[1], leadX, leadY);
-        if (leadX || leadY) tree->root->moveBy(leadX, leadY);
-    }
-    paint();
-    display->release();
-    display->selectFont(before);
-    printer->selectFont(printerBefore);
-    display->setBackMode(mode);
+    layOutAndPaint();
     return true;
 }
 
@@ -389,10 +371,17 @@ void qEqWriter::paintAt(zDisplay* display, int x, int y) {
     }
     spacing[0] = x + marginOf(xPixelsPerMm);
     spacing[1] = y + marginOf(yPixelsPerMm);
+    layOutAndPaint();
+}
+
+void qEqWriter::layOutAndPaint() {
+    zDisplay* display = paintDisplay;
+    zDisplay* measure = measureDisplay;
     zoom = 1;
     const zBackMode mode = display->backMode();
     display->setBackMode(zBackMode::Transparent);
     selectedFontNumber = selectedFontSize = -1;
+    const zFont* measureBefore = measure != display ? measure->selectFont(nullptr) : nullptr;
     const zFont* before = display->selectFont(nullptr);
     display->acquire();
     buildSymbolMetrics();
@@ -406,5 +395,6 @@ void qEqWriter::paintAt(zDisplay* display, int x, int y) {
     paint();
     display->release();
     display->selectFont(before);
+    if (measure != display) measure->selectFont(measureBefore);
     display->setBackMode(mode);
 }

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,8 @@ std::vector<Case> cases() {
                      for (std::size_t i = 0; i < x.size(); ++i) s[i] = "ab" + std::to_string(x[i]) + "xyz";
                      const uint32_t d[] = {300001};
                      qStrArray a(300001, s.data()), r(300001);
+                     // (A result array is made in paced blocks: a stop leaves none.)
+                     if (!r.isValid()) return Bytes("none");
                      r.strUpper(a, d);
                      Bytes out;
                      for (uint32_t i = 0; i < 300001; ++i) out += r.stringAt(i) + '\n';
@@ -388,6 +391,7 @@ std::vector<Case> cases() {
                      for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = std::floor(k[i]);
                      const uint32_t da[] = {200003}, db[] = {150001};
                      qStrArray sa(200003, a.data()), sb(150001, b.data()), joined(200003), cut(150001);
+                     if (!joined.isValid() || !cut.isValid()) return Bytes("none");
                      joined.add(sa, sb, da, db);
                      qRealArray st = realArray(starts);
                      const qReal three(3.0);
@@ -426,6 +430,38 @@ std::vector<Case> cases() {
                      int err = 0;
                      fftStrided(R, R, L, 1, reRows.data(), imRows.data(), 1, &err);
                      return bytesOf(re.data(), R * L) + bytesOf(im.data(), R * L);
+                 }});
+    // Millions of empty strings made for a new string array (a shape
+    // declared, a result): a stop leaves no array.
+    c.push_back({"a new array of empty strings", [] {
+                     qStrArray made(3000001);
+                     return Bytes(made.isValid() ? "made" : "none") + linesOf(made, made.isValid() ? 5 : 0);
+                 }});
+    // The text of arrays as PRINT writes it (a data file's WRITE writes
+    // its elements by the same pace).
+    c.push_back({"the text of real, complex, boolean and string arrays", [] {
+                     const uint32_t n = 200003;
+                     const auto x = samples(n, -1e6, 1e6, 51), y = samples(n, -1, 1, 52);
+                     std::vector<std::string> words(n);
+                     std::vector<char> truth(n);
+                     for (uint32_t i = 0; i < n; ++i) {
+                         words[i] = "w" + std::to_string(i % 977);
+                         truth[i] = x[i] > 0;
+                     }
+                     const uint32_t d[] = {n};
+                     qRealArray re = realArray(x), im = realArray(y);
+                     qComplexArray z(n, re.elements(), im.elements());
+                     qBoolArray b(n, truth.data());
+                     qStrArray w(n, words.data());
+                     std::ostringstream out;
+                     out.precision(10);
+                     const int width = 0, wide = 14;
+                     const double zero = 1e-300;
+                     re.writeText(d, out, &width, &zero);
+                     z.writeText(d, out, &wide, &zero);
+                     b.writeText(d, out, &width, nullptr);
+                     w.writeText(d, out, &wide, nullptr);
+                     return out.str();
                  }});
     return c;
 }
