@@ -280,6 +280,7 @@ public:
     }
 
 protected:
+    static constexpr uint32_t kPacedMaking = 1u << 16;
     static std::size_t roomFor(uint32_t n) { return (n ? n : 1u) * sizeof(T); }
 
     // A block of n elements: copies of source, or zero / empty elements.
@@ -292,14 +293,21 @@ protected:
         uint32_t made = 0;
         bool whole = true;
         try {
-            if (source) {
-                for (; made < n; ++made) new (e + made) T(source[made]);
+            if (source || n < kPacedMaking) {
+                for (; made < n; ++made) {
+                    if (source)
+                        new (e + made) T(source[made]);
+                    else
+                        new (e + made) T();
+                }
             } else {
                 // Tens of millions of empty elements take a second and more
                 // (most of it the system clearing the pages they fill): made
                 // in paced blocks. A stop gives the block back, and the
                 // caller meets no array, as when memory runs out; the stop
-                // then ends the statement as a user break.
+                // then ends the statement as a user break. (A small array
+                // is made whole: no caller meets a refusal it cannot
+                // afford while a stop waits to be taken.)
                 whole = qWorkPollPaced(n, [&](uint32_t, uint32_t to) {
                     for (; made < to; ++made) new (e + made) T();
                 });
