@@ -936,6 +936,29 @@ void wideNudgedEquation(SessionFrame& f, qEquation*& e, zRect& r) {
     tavSettle();
 }
 
+// The wide nudged equation shown in the Report and grabbed, with the
+// pane's columns of the paper's edges and of the text column's ends.
+struct WideShown {
+    qEquation* e = nullptr;
+    zRect r{};
+    int paperLeft = 0, paperRight = 0, columnLeft = 0, columnRight = 0;
+    zBitmap screen;
+};
+
+void showWideNudgedEquation(SessionFrame& f, WideShown& w, const char* grabName) {
+    ASSERT_NE(f.report, nullptr);
+    ASSERT_NO_FATAL_FAILURE(wideNudgedEquation(f, w.e, w.r));
+    qDocPane* report = f.report;
+    w.paperLeft = report->pixelColumn(0);
+    w.paperRight = report->pixelColumn(report->docInfo.pageWidth);
+    w.columnLeft = report->pixelColumn(report->docInfo.pageMargins[0]);
+    w.columnRight = report->pixelColumn(report->docInfo.pageWidth - report->docInfo.pageMargins[2]);
+    w.screen = report->grab();
+    saveGrab(w.screen, grabName);
+    ASSERT_GE(w.paperLeft, 0);
+    ASSERT_LE(w.paperRight, w.screen.width());
+}
+
 // The Report printed into a PDF file, its one page read back at 96 dpi
 // (the screen's pixels at actual size).
 void printedPage(qDocPane* report, const std::string& name, zBitmap& paper) {
@@ -966,22 +989,17 @@ int numberTop(const zBitmap& b, const zRect& strip) {
 TEST(EqDocSession, AWideNudgedEquationShowsTheSameRowsOnTheScreenAsOnPaper) {
     if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     SessionFrame f;
-    ASSERT_NE(f.report, nullptr);
-    qEquation* e = nullptr;
-    zRect r{};
-    ASSERT_NO_FATAL_FAILURE(wideNudgedEquation(f, e, r));
+    WideShown w;
+    ASSERT_NO_FATAL_FAILURE(showWideNudgedEquation(f, w, "eqwide-screen.png"));
     qDocPane* report = f.report;
+    const zRect r = w.r;
+    const zBitmap& screen = w.screen;
     // The whole paper's width in the pane.
-    const int paperLeft = report->pixelColumn(0), paperRight = report->pixelColumn(report->docInfo.pageWidth);
-    const int columnLeft = report->pixelColumn(report->docInfo.pageMargins[0]);
-    const int columnRight = report->pixelColumn(report->docInfo.pageWidth - report->docInfo.pageMargins[2]);
-    const zBitmap screen = report->grab();
-    saveGrab(screen, "eqwide-screen.png");
-    ASSERT_GE(paperLeft, 0);
-    ASSERT_LE(paperRight, screen.width());
+    const int paperLeft = w.paperLeft, paperRight = w.paperRight;
+    const int columnLeft = w.columnLeft, columnRight = w.columnRight;
     // Only the equation inks the paper beside the text column: "Let" and
     // the number stand inside it.
-    const zBitmap alone = drawnAlone(*e, report->docInfo);
+    const zBitmap alone = drawnAlone(*w.e, report->docInfo);
     saveGrab(alone, "eqwide-alone.png");
     const zRect aloneInk = inkBox(alone, zRect{0, 0, alone.width(), alone.height()});
     ASSERT_GT(aloneInk.right - aloneInk.left, columnRight - columnLeft);
@@ -1088,17 +1106,12 @@ std::vector<InkBand> darkBands(const zBitmap& b, const zRect& area, const zRect&
 TEST(EqDocSession, AWideNudgedEquationsRowsStandOnTheScreenWhereTheyPrint) {
     if (!tavHavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     SessionFrame f;
-    ASSERT_NE(f.report, nullptr);
-    qEquation* e = nullptr;
-    zRect r{};
-    ASSERT_NO_FATAL_FAILURE(wideNudgedEquation(f, e, r));
+    WideShown w;
+    ASSERT_NO_FATAL_FAILURE(showWideNudgedEquation(f, w, "eqrows-screen.png"));
     qDocPane* report = f.report;
-    const int paperLeft = report->pixelColumn(0), paperRight = report->pixelColumn(report->docInfo.pageWidth);
-    const int columnRight = report->pixelColumn(report->docInfo.pageWidth - report->docInfo.pageMargins[2]);
-    const zBitmap screen = report->grab();
-    saveGrab(screen, "eqrows-screen.png");
-    ASSERT_GE(paperLeft, 0);
-    ASSERT_LE(paperRight, screen.width());
+    const zRect r = w.r;
+    const zBitmap& screen = w.screen;
+    const int paperLeft = w.paperLeft, paperRight = w.paperRight, columnRight = w.columnRight;
     zBitmap paper;
     ASSERT_NO_FATAL_FAILURE(printedPage(report, "eqrows", paper));
 
@@ -1126,7 +1139,7 @@ TEST(EqDocSession, AWideNudgedEquationsRowsStandOnTheScreenWhereTheyPrint) {
     ASSERT_EQ(onScreen.size(), 2u) << "p = q drawn over the sum, and z = w";
     ASSERT_EQ(printed.size(), onScreen.size());
     // The sum runs past both text margins.
-    EXPECT_LT(onScreen[0].left, report->pixelColumn(report->docInfo.pageMargins[0]) - paperLeft);
+    EXPECT_LT(onScreen[0].left, w.columnLeft - paperLeft);
     EXPECT_GT(onScreen[0].right, columnRight - paperLeft);
     for (std::size_t i = 0; i < onScreen.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "band " << i);
