@@ -78,23 +78,15 @@ struct DocFrame : DocPanesInstalled, FrameFixture {
     }
     // The editor's idle steps until it has no work left.
     void runIdle(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-        tavIdleSteps(*report, 200000, file, line);
+        DocPaneText::runIdle(report, file, line);
     }
     // Replaces the body by these paragraphs (no undo step) and lays it out.
     void setBody(const std::vector<std::string>& paras, const char* file = __builtin_FILE(),
                  int line = __builtin_LINE()) {
-        if (!tavSetBody(*report, paras)) ADD_FAILURE_AT(file, line) << "the editor refused the body";
-        runIdle(file, line);
+        DocPaneText::setBody(report, paras, file, line);
     }
     std::string para(int i) { return DocPaneText::para(report, i); }
-    void caretAt(int para, int chr) {
-        report->clearSelection();
-        report->caretInfo.caretPara = report->bodyStart() + para;
-        report->caretInfo.caretChar = chr;
-        report->caretInfo.caretLine = -1;
-        report->relocateCaret();
-        report->anchorSelection();
-    }
+    void caretAt(int para, int chr) { DocPaneText::caretAt(report, para, chr); }
     void select(int sp, int sc, int ep, int ec) {
         caretAt(sp, sc);
         report->caretInfo.caretPara = report->bodyStart() + ep;

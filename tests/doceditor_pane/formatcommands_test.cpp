@@ -25,6 +25,7 @@
 #include "tests/doceditor_pane/docpanes_installed.h"
 #include "tests/program_panes/framefixture.h"
 #include "tests/common/docbody.h"
+#include "tests/doceditor_pane/docpane_text.h"
 #include "tests/common/dialogtest.h"
 #include "tests/common/uirequests.h"
 
@@ -58,20 +59,14 @@ struct FormatFrame : DocPanesInstalled, FrameFixture {
         runIdle();
     }
     void runIdle(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-        tavIdleSteps(*report, 200000, file, line);
+        DocPaneText::runIdle(report, file, line);
     }
     void setBody(const std::vector<std::string>& paras, const char* file = __builtin_FILE(),
                  int line = __builtin_LINE()) {
-        if (!tavSetBody(*report, paras)) ADD_FAILURE_AT(file, line) << "the editor refused the body";
-        runIdle(file, line);
+        DocPaneText::setBody(report, paras, file, line);
     }
     void caretAt(int para, int chr) {
-        report->clearSelection();
-        report->caretInfo.caretPara = report->bodyStart() + para;
-        report->caretInfo.caretChar = chr;
-        report->caretInfo.caretLine = -1;
-        report->relocateCaret();
-        report->anchorSelection();
+        DocPaneText::caretAt(report, para, chr);
         report->syncFormatState(1);
         runIdle();
     }
