@@ -98,21 +98,31 @@ inline bool tavSettle(int limitMs = kTavDeadlineMs, const char* file = __builtin
 
 namespace tavtest {
 
+// Runs step() until done() holds; false, and a failure of the test at the
+// caller's line naming the wait and the state, when it still does not
+// after limitMs milliseconds.
+template <class Done, class Step>
+bool stepUntil(const char* wait, const char* what, const char* file, int line, Done& done, int limitMs, Step step) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) {
+            ADD_FAILURE_AT(file, line) << wait << ": the state did not come in " << limitMs << " ms: " << what;
+            return false;
+        }
+        step();
+    }
+    return true;
+}
+
 // tavWaitFor's work; what is the state's text, as the call wrote it.
 template <class Done>
 bool waitFor(const char* what, const char* file, int line, Done done, int limitMs = kTavDeadlineMs) {
     zApp::instance();
     EventCount events;
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) {
-            ADD_FAILURE_AT(file, line) << "tavWaitFor: the state did not come in " << limitMs << " ms: " << what;
-            return false;
-        }
+    return stepUntil("tavWaitFor", what, file, line, done, limitMs, [&] {
         if (!turnLoop(events)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    });
 }
 
 }  // namespace tavtest
@@ -132,16 +142,7 @@ namespace tavtest {
 template <class Done>
 bool idleRoundsUntil(const char* what, const char* file, int line, Done done, int limitMs = kTavDeadlineMs) {
     zApp& app = zApp::instance();
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) {
-            ADD_FAILURE_AT(file, line) << "tavIdleRoundsUntil: the state did not come in " << limitMs << " ms: " << what;
-            return false;
-        }
-        app.runIdleRound();
-    }
-    return true;
+    return stepUntil("tavIdleRoundsUntil", what, file, line, done, limitMs, [&] { app.runIdleRound(); });
 }
 
 }  // namespace tavtest
