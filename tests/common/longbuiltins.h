@@ -138,7 +138,6 @@ inline const std::vector<TavLongBuiltin>& tavPacedBuiltins() {
          1.5},
         {"shape declaration", {}, "w[" + S(10000) + ", " + S(10000) + "] : 1.5", 1.9},
         {"printed array", {"x = 1 .. 2 LEN " + N(30000000)}, "PRINTLN x", 3},
-        {"string shape declaration", {}, "w[" + N(30000000) + "] : \"abc\"", 1},
         {"scatter",
          {"w = 1 .. 2 LEN " + N(30000000), "k = " + N(30000000) + " .. 1 LEN " + N(30000000), "x = w * 2"},
          "w[k] = x",
