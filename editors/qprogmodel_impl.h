@@ -389,7 +389,12 @@ void qProgModel<Base>::readRestOfLine(std::string& rest)
     loadLine(srcLine);
     rest.assign(srcCursor + (srcColumn < srcLineLength ? srcColumn : srcLineLength),
                 srcCursor + srcLineLength);
-    readAtEnd = rest.empty() && srcLineLength > 0 ? 1 : 0;
+    // Nothing left to take is the end of the text past the last line or at
+    // the end of a non-empty last line; at the end of any other line (where
+    // a READ stopped) the rest of the line is the empty text.
+    const bool pastEnd = srcLine >= this->lineCount();
+    const bool lastLine = srcLine + 1 >= this->lineCount();
+    readAtEnd = rest.empty() && (pastEnd || (srcLineLength > 0 && lastLine)) ? 1 : 0;
     nextReadLine();
 }
 

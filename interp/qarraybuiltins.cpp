@@ -406,11 +406,16 @@ void builtinSort(qExecutor& ex) {
         f.error(RTE_STACK);
         return f.finish();
     }
+    // Complex numbers have no order (the ordered comparisons refuse them
+    // too): sorting them is an error, never a silent copy.
+    if (!f.check(0, F::Defined | F::RealOnly)) return f.finish();
     qVar* r = a->type == VT_STRING ? ex.unaryStringResultTemp(a)
               : a->type == VT_BOOLEAN ? ex.notResultTemp(a)
                                       : ex.unaryResultTemp(a, 0);
     if (!f.pending() && a->rank > 1) f.error(RTE_DIMENSION);
-    if (f.pending()) {
+    if (f.pending() || a->rank == 0) {
+        // A scalar is its own sorted self: it stays where it is, as MAX
+        // and MIN leave a scalar.
         f.discard(r);
     } else if (!r) {
         a->data->sortInPlace(a->dims);

@@ -363,7 +363,9 @@ void qVar::declareShape(qExStack& stack, qIndexEntry* entry, int required, int* 
         if (qWorkPollTakeStop()) qSetError(err, errName, RTE_USER_BREAK, nullptr);
         if (*err > RTE_LAST_WARNING || !data) { stack.pop(); return; }
         if (!zero) data->fillFrom(dims, iv);
-    } else if (zero) {
+    } else if (zero && v->type != VT_STRING) {
+        // (A string array's zero is the text 0: an empty filler is copied
+        // as it is, so that the elements come out empty.)
         data->zeroElements(dims);
     } else {
         data->fillFrom(dims, iv);

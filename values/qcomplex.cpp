@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/qstream.h"
+#include "values/qcomplexmath.h"
 #include "values/qmatherror.h"
 #include "values/numlib/qinterp.h"
 #include "values/numlib/qlinalg.h"
@@ -19,104 +20,48 @@
 
 namespace {
 using cplx = std::complex<double>;
-constexpr double kHalfPi = 1.5707963267948966;
 
 bool maskSelects(const qData* mask, int invert) {
     if (!mask) return true;
     return invert ? mask->boolValue() == 0 : mask->boolValue() != 0;
 }
-// A part counts as zero when its upper word without the sign is zero; it is
-// then handed to the complex functions as +0 so that -0.0 does not pick the
-// other side of a branch cut.
+// A part counts as zero when its upper word without the sign is zero.
 bool zeroPart(double x) { return qIsZeroHigh(x); }
-cplx z0(double re, double im) { return cplx(re, zeroPart(im) ? 0.0 : im); }
-cplx recip(cplx w) {
-    double d = w.real() * w.real() + w.imag() * w.imag();
-    return cplx(w.real() / d, -w.imag() / d);
-}
 
-cplx fSqrt(double re, double im) {
-    if (zeroPart(im)) {
-        if (re >= 0.0) return cplx(std::sqrt(re), 0.0);
-        if (re < 0.0) return cplx(0.0, std::sqrt(-re));
-    }
-    return std::sqrt(z0(re, im));
+// The element functions are the complex array's kernels (values/
+// qcomplexmath.h), so that a complex number gives the same result alone
+// and as an element, and the sign of a zero imaginary part picks the side
+// of a branch cut in both (ln(-1 - 0i) is -pi i).
+template <qCplx (*Kernel)(double, double)>
+cplx kernel(double re, double im) {
+    const qCplx r = Kernel(re, im);
+    return cplx(r.re, r.im);
 }
-cplx fLn(double re, double im) {
-    if (zeroPart(im) && re >= 0.0) return cplx(qRealLn(re), 0.0);
-    return std::log(z0(re, im));
-}
-cplx fLog10(double re, double im) {
-    if (zeroPart(im) && re >= 0.0) return cplx(qRealLog10(re), 0.0);
-    return std::log10(z0(re, im));
-}
-cplx fExp(double re, double im) {
-    if (zeroPart(im)) return cplx(qRealExp(re), 0.0);
-    double e = qRealExp(re);
-    return cplx(e * qTrigCos(im), e * qTrigSin(im));
-}
-cplx cSinF(double re, double im) { return cplx(qTrigSin(re) * qRealCosh(im), qTrigCos(re) * qRealSinh(im)); }
-cplx cCosF(double re, double im) { return cplx(qTrigCos(re) * qRealCosh(im), -qTrigSin(re) * qRealSinh(im)); }
-cplx fSin(double re, double im) { return zeroPart(im) ? cplx(qTrigSin(re), 0.0) : cSinF(re, im); }
-cplx fCos(double re, double im) { return zeroPart(im) ? cplx(qTrigCos(re), 0.0) : cCosF(re, im); }
-cplx fTan(double re, double im) { return zeroPart(im) ? cplx(qTrigTan(re), 0.0) : std::tan(z0(re, im)); }
-cplx fCot(double re, double im) {
-    return zeroPart(im) ? cplx(qTrigCot(re), 0.0) : recip(std::tan(z0(re, im)));
-}
-cplx fSec(double re, double im) { return zeroPart(im) ? cplx(qTrigSec(re), 0.0) : recip(cCosF(re, im)); }
-cplx fCsc(double re, double im) { return zeroPart(im) ? cplx(qTrigCsc(re), 0.0) : recip(cSinF(re, im)); }
-cplx fAsin(double re, double im) {
-    if (zeroPart(im) && re >= -1.0 && re <= 1.0) return cplx(qRealAsin(re), 0.0);
-    return std::asin(z0(re, im));
-}
-cplx fAcos(double re, double im) {
-    if (zeroPart(im) && re >= -1.0 && re <= 1.0) return cplx(qRealAcos(re), 0.0);
-    return std::acos(z0(re, im));
-}
-cplx fAtan(double re, double im) {
-    if (zeroPart(im)) return cplx(qRealAtan(re), 0.0);
-    return std::atan(z0(re, im));
-}
-cplx fAcot(double re, double im) {
-    if (zeroPart(re) && zeroPart(im)) return cplx(kHalfPi, 0.0);
-    double d = re * re + im * im;
-    return fAtan(re / d, -im / d);
-}
-cplx fSinh(double re, double im) { return zeroPart(im) ? cplx(qRealSinh(re), 0.0) : std::sinh(z0(re, im)); }
-cplx fCosh(double re, double im) { return zeroPart(im) ? cplx(qRealCosh(re), 0.0) : std::cosh(z0(re, im)); }
-cplx fTanh(double re, double im) { return zeroPart(im) ? cplx(qRealTanh(re), 0.0) : std::tanh(z0(re, im)); }
-cplx fCoth(double re, double im) {
-    return zeroPart(im) ? cplx(1.0 / qRealTanh(re), 0.0) : recip(std::tanh(z0(re, im)));
-}
-cplx fSech(double re, double im) {
-    return zeroPart(im) ? cplx(1.0 / qRealCosh(re), 0.0) : recip(std::cosh(z0(re, im)));
-}
-cplx fCsch(double re, double im) {
-    return zeroPart(im) ? cplx(1.0 / qRealSinh(re), 0.0) : recip(std::sinh(z0(re, im)));
-}
-cplx fAsinh(double re, double im) {
-    if (zeroPart(im)) return cplx(qRealAsinh(re), 0.0);
-    return std::asinh(z0(re, im));
-}
-cplx fAcosh(double re, double im) {
-    if (zeroPart(im)) {
-        if (re >= 1.0) return cplx(qRealAcosh(re), 0.0);
-        if (re < -1.0) return -std::log(cplx(re - std::sqrt(re * re - 1.0), 0.0));
-        if (re >= -1.0) return -std::log(cplx(re, -std::sqrt(1.0 - re * re)));
-    }
-    cplx z = z0(re, im);
-    return -std::log(z - std::sqrt(z * z - 1.0));
-}
-cplx fAtanh(double re, double im) {
-    if (zeroPart(im) && re >= -1.0 && re <= 1.0) return cplx(qRealAtanh(re), 0.0);
-    cplx z = z0(re, im);
-    return -0.5 * std::log((1.0 - z) / (1.0 + z));
-}
-cplx fAcoth(double re, double im) {
-    if (zeroPart(im) && (re <= -1.0 || re >= 1.0)) return cplx(qRealAcoth(re), 0.0);
-    cplx z = z0(re, im);
-    return 0.5 * std::log((z + 1.0) / (z - 1.0));
-}
+constexpr auto fSqrt = kernel<qcSqrt>;
+constexpr auto fLn = kernel<qcLn>;
+constexpr auto fLog10 = kernel<qcLog10>;
+constexpr auto fExp = kernel<qcExp>;
+constexpr auto fSin = kernel<qcSin>;
+constexpr auto fCos = kernel<qcCos>;
+constexpr auto fTan = kernel<qcTan>;
+constexpr auto fCot = kernel<qcCot>;
+constexpr auto fSec = kernel<qcSec>;
+constexpr auto fCsc = kernel<qcCsc>;
+constexpr auto fAsin = kernel<qcAsin>;
+constexpr auto fAcos = kernel<qcAcos>;
+constexpr auto fAtan = kernel<qcAtan>;
+constexpr auto fAcot = kernel<qcAcot>;
+constexpr auto fSinh = kernel<qcSinh>;
+constexpr auto fCosh = kernel<qcCosh>;
+constexpr auto fTanh = kernel<qcTanh>;
+constexpr auto fCoth = kernel<qcCoth>;
+constexpr auto fSech = kernel<qcSech>;
+constexpr auto fCsch = kernel<qcCsch>;
+constexpr auto fAsinh = kernel<qcAsinh>;
+constexpr auto fAcosh = kernel<qcAcosh>;
+constexpr auto fAtanh = kernel<qcAtanh>;
+constexpr auto fAcoth = kernel<qcAcoth>;
+
 cplx fAbs(double re, double im) {
     if (zeroPart(im)) return cplx(std::fabs(re), 0.0);
     long double r = re, i = im;
@@ -145,15 +90,13 @@ cplx divide(double a, double b, double c, double d) {
     return cplx((r * a + b) / den, (r * b - a) / den);
 }
 
-// z^w; `realOnly` tells the caller that only the real part was computed.
+// z^w by the complex array's rule: a zero base with an exponent of
+// positive real part gives 0 (no logarithm of zero is taken), and the sign
+// of a zero imaginary part picks the side of the cut. `realOnly` tells the
+// caller that only the real part was computed.
 cplx power(double a, double b, double c, double d, bool& realOnly) {
-    realOnly = false;
-    if (b == 0.0 && d == 0.0 && !(a < 0.0 && std::floor(c) != c)) {
-        realOnly = true;
-        return cplx(qMathPow(a, c), 0.0);
-    }
-    if (d != 0.0) return std::pow(cplx(a, b), cplx(c, d));
-    return std::pow(cplx(a, b), c);
+    const qCplx r = qcPower(a, b, c, d, realOnly);
+    return cplx(r.re, r.im);
 }
 }  // namespace
 

@@ -233,7 +233,7 @@ template <class F> void mapFrom(double* re, double* im, const qData& s, qDims di
 // The rounding of the complex kind multiplies by the reciprocal of the
 // step (taken in extended precision); only trunc divides.
 double roundPart(double x, double s) {
-    if (s == 1.0) return std::floor(x + 0.5);
+    if (s == 1.0) return qRoundStep(x, 1.0);
     long double q = 1.0L / s;
     return s * std::floor(static_cast<double>(x * q) + 0.5);
 }

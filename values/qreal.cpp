@@ -107,8 +107,17 @@ void qRealCschBlock(const double* in, double* out, uint32_t n) {
     qDdBlock(qDdFn::Sinh, in, out, n);
     reciprocals(out, n);
 }
+// Rounding to a whole number takes x + 0.5 in 80-bit extended precision,
+// where the sum is exact or rounds nowhere near a whole number, so that the
+// result is floor of the exact x + 0.5: the double just below one half
+// rounds to 0 (in doubles, x + 0.5 would round up to 1 first, and 2^52 + 1
+// would round to 2^52 + 2). A step of a power of ten is
+// applied in doubles, where x / 0.01 of a number of hundredths comes out
+// whole (in extended precision 2.5 / 0.01 lies just below 250, as 0.01 is
+// not exact). The real scalar, the real array and the complex kinds' parts
+// all round here, so that each form gives the same result on every input.
 double qRoundStep(double x, double step) {
-    if (step == 1.0) return std::floor(x + 0.5);
+    if (step == 1.0) return static_cast<double>(std::floor(static_cast<long double>(x) + 0.5L));
     return step * std::floor(x / step + 0.5);
 }
 double qFloorStep(double x, double step) {

@@ -17,9 +17,11 @@
 // - a digit starts a number;
 // - '+', '-' or '.' directly followed by a digit starts a number, and so
 //   does a sign directly followed by a point and a digit ("-.5" is -0.5);
-// - any other character, a sign or point that starts no number included,
-//   is dropped on its own and the next one is looked at afresh (so "--5"
-//   reads -5 and "-x1" skips the word x1).
+// - a sign or point that starts no number is dropped together with the
+//   character after it, whatever that is: "--5", "- 5" and "..5" read 5,
+//   and "-x1" reads 1 (the x went with the sign, so 1 starts no word);
+// - any other character is dropped on its own and the next one is looked
+//   at afresh.
 //
 // Reading it: digits; one point, before any exponent letter; one exponent
 // letter ('e' or 'E'); a sign first or right after the exponent letter.
@@ -76,6 +78,10 @@ int qScanToNumberIn(Cursor& in) {
             const int next = in.peek(1);
             if (isDigit(next)) return 1;
             if (isSign(c) && next == '.' && isDigit(in.peek(2))) return 1;
+            // A sign or point that starts no number goes together with the
+            // character after it: "--5" and "- 5" read 5.
+            in.take();
+            if (next == qScanEnd) return 0;
         }
         in.take();
     }

@@ -122,9 +122,11 @@ void qLineTextSource::readRestOfLine(std::string& text) {
     text.clear();
     const std::string& l = cur();
     const bool taken = !end_ && col_ < l.size();
+    const bool last = line_ + 1 >= lines_.size();
     if (taken) text = l.substr(col_);
     // Past the last line the cursor stays at its end, from where a further
-    // read of a non-empty last line takes nothing.
+    // read of a non-empty last line takes nothing. At the end of any other
+    // line (where a READ stopped) the rest of the line is the empty text.
     nextLine();
-    end_ = !taken && !l.empty();
+    end_ = !taken && !l.empty() && last;
 }

@@ -26,9 +26,10 @@ public:
     virtual void readChar(char* c) = 0;
     // The characters up to the next blank.
     virtual void readWord(std::string& word) = 0;
-    // The rest of the current line; the cursor moves to the next line. The
-    // end flag is set only when nothing was taken from a non-empty line
-    // (the cursor stood at its end), and cleared otherwise.
+    // The rest of the current line (empty when the cursor stands at its
+    // end); the cursor moves to the next line. The end flag is set only
+    // when nothing was taken from a non-empty last line (the cursor stood
+    // at the end of the text), and cleared otherwise.
     virtual void readRestOfLine(std::string& text) = 0;
     virtual bool atEnd() const = 0;
 };

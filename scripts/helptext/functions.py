@@ -57,8 +57,8 @@ PRINTLN SIGN(v)
         E("ROUND FLOOR CEIL TRUNC", ["ROUND(x)   FLOOR(x)   CEIL(x)   TRUNC(x)",
                                      "ROUND(x, n)   FLOOR(x, n)   CEIL(x, n)   TRUNC(x, n)"],
           "Rounding to whole numbers: ROUND adds one half and rounds down, FLOOR(x + 0.5) (so halves go "
-          "upward: 2.5 gives 3, -2.5 gives -2; and since x + 0.5 is itself rounded to a double, the "
-          "largest double below one half, 0.49999999999999994, gives 1), "
+          "upward: 2.5 gives 3, -2.5 gives -2; x + 0.5 is taken in extended precision, so the largest "
+          "double below one half, 0.49999999999999994, gives 0, for a number and for an array alike), "
           "FLOOR down, CEIL up, TRUNC toward zero. With a second argument n, to a multiple of 10 to the "
           "power n: n = -2 rounds to hundredths, n = 2 to hundreds. " + ELEMENTWISE,
           errors="\"Non-integer order\" when n is not a whole number.",
@@ -66,11 +66,12 @@ PRINTLN SIGN(v)
 ARRAY v = -2.5, -0.5, 0.5, 2.5
 PRINTLN ROUND(v), FLOOR(v), CEIL(v), TRUNC(v)
 PRINTLN ROUND(3.14159, -2), ROUND(1234, 2), FLOOR(-3.14159, -1)
-PRINTLN ROUND(0.49999999999999994), ROUND(0.4999999999999999)
+ARRAY h = 0.49999999999999994, 0.5
+PRINTLN ROUND(0.49999999999999994), ROUND(h)
 --- output
 -2 0 1 3 -3 -1 0 2 -2 0 1 3 -2 0 0 2
 3.14 1200 -3.2
-1 0
+0 0 1
 ''')),
     ])
     pg.section("powers", "Roots, exponentials and logarithms")
@@ -306,8 +307,9 @@ PRINTLN LOCMIN(v), LOCMAX(v), LOCMAX(m)
 ''')),
         E("SORT", "SORT(v)",
           "The elements of a vector in ascending order: numbers by value, strings in the order of their "
-          "characters.",
-          errors="\"Dimension error\" for a matrix.",
+          "characters. A single number is its own value.",
+          errors="\"Dimension error\" for a matrix; \"Complex is illegal\" for complex numbers, which "
+          "have no order.",
           ex=EX(r'''
 ARRAY v = 3, 1, 4, 1, 5
 ARRAY s = "pear", "apple", "fig"
@@ -354,7 +356,7 @@ Main - Execution Error (line 4): Dimension error (m)
           "scalar or a vector ignores k.",
           errors="A vector without elements has no mean: MEAN and VAR of it give nan and stop the program "
           "with \"Numeric error\" (`PRINTLN MEAN(v)` writes the nan before it stops); STDEV gives the "
-          "complex nan+nani (the square root takes that nan for a negative number, as [[SQRT]] does) and "
+          "complex nan+0i (the square root takes that nan for a negative number, as [[SQRT]] does) and "
           "stops it the same way. After [[HIDEERROR]] the program goes on with the nan. SUM and PROD say "
           "\"Array is empty\".",
           ex=[EX(r'''
@@ -387,7 +389,7 @@ x = VAR(v)
 s = STDEV(v)
 PRINTLN x, " ", DIM(x), " ", s
 --- output
-nan   0   nan+nani
+nan   0   nan+0i
 --- messages
 Main - Execution Error (line 4): Numeric error
 ''')]),
@@ -597,7 +599,9 @@ PRINTLN ADERIV(y, x)
         E("DET INV TRACE", ["DET(A)", "INV(A)", "TRACE(A)"],
           "The determinant, the inverse and the trace (sum of the diagonal) of a square matrix, real or "
           "complex. The inverse of a [[MATRIX]] is a MATRIX.",
-          errors="\"Matrix must be square\"; \"Dimension error\" for a vector; INV: \"Singular matrix\". After "
+          errors="\"Matrix must be square\"; \"Dimension error\" for a vector; INV: \"Singular matrix\"; DET: "
+          "\"Singular matrix\" for a matrix of 4 rows or more whose pivots differ by more than a number's "
+          "precision (an exactly singular matrix has determinant 0 without an error). After "
           "[[HIDEERROR]] a failed DET or TRACE gives 0, a failed INV leaves A.",
           ex=EX(r'''
 MATRIX A =

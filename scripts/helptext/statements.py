@@ -861,12 +861,14 @@ x and y
           "letter followed by letters and digits) is skipped whole, digits included, together with the "
           "character that ends it. So `x2 = 3.5` reads 3.5, and the dashes of labels such as `x-5`, "
           "`Sample-042` or `run-7` go with the word: they read 5, 42 and 7. A sign or point directly "
-          "before a digit belongs to the number (`-5`, `.5`, `-.5`). The same rule finds the numbers of "
+          "before a digit belongs to the number (`-5`, `.5`, `-.5`); any other sign or point is dropped "
+          "together with the character after it, so `--5` and `- 5` read 5. The same rule finds the numbers of "
           "the Input text, of strings and of the answers to INPUT. Where a read stops differs: READ from a "
           "data file also passes the blanks and tabs after the number and, when nothing else follows on "
           "its line, the line end, so that a READLN after it starts at the next item or on the next line; "
           "READ INPUT stops right after the number, and a READLN INPUT after it takes the rest of that line "
-          "(at the line end: \"File Read error\"). READTAB reads columns: each line gives element j of each vector (or a row "
+          "(the empty text when the number ended the line; \"File Read error\" only at the end of the "
+          "text). READTAB reads columns: each line gives element j of each vector (or a row "
           "of a matrix). READLN reads the rest of the current line into a string variable, or skips it "
           "when no variable is given. With INPUT in place of the file they read the program's Input text; "
           "READ from a string variable reads the values out of the string.\n\n"
@@ -886,7 +888,7 @@ x and y
           errors="\"End of file\" when reading starts at the end of a file; \"File Open error\" when the "
           "file does not exist, or (naming Input) when the program has no Input text; \"File Read error\" "
           "when the disk fails, or when the Input text runs out before what READ, READTAB or READLN INPUT "
-          "reads (READLN INPUT at the end of a line, a word with no number after it); \"Type error\" for "
+          "reads (READLN INPUT at the end of the last line, a word with no number after it); \"Type error\" for "
           "READTAB or READLN on a binary file, or READLN into a number.",
           ex=[EX(r'''
 n = 0

@@ -23,14 +23,14 @@ inline const std::vector<NumberText>& numberTexts() {
         // Words are skipped whole, digits included.
         {"x1 2", {2}},
         {"a2b3 7", {7}},
-        {"-x1 9", {9}},  // the sign is dropped alone; x1 is still a word
+        {"-x1 9", {1, 9}},  // the x goes with the sign: 1 starts no word
         {"Fig.3", {3}},
         // Signs and points.
         {"-5 +6", {-5, 6}},
         {"- 5", {5}},
-        {"--5", {-5}},   // the second sign stands right before the digit
+        {"--5", {5}},    // a sign before no digit goes with the next character
         {".5 -.5 +.25", {0.5, -0.5, 0.25}},
-        {". 4 ..5", {4, 0.5}},
+        {". 4 ..5", {4, 5}},
         {"5-3", {5, -3}},
         {"1.2.3", {1.2, 0.3}},
         // Exponents and units.

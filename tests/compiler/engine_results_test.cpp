@@ -72,12 +72,14 @@ TEST(EngineResults, FormalBuiltInsInAnOrdinaryArgumentEvaluateTheirOwnExpression
     EXPECT_NEAR(v[2], 5.0, 1e-7);
 }
 
-TEST(EngineResults, DeterminantOfANearlySingularMatrixIsZeroWithoutAnError)
+TEST(EngineResults, DeterminantOfANearlySingularMatrixIsReported)
 {
     const char* const tiny = "MATRIX m =\n  1e-20, 0, 0, 0\n  0, 1, 0, 0\n  0, 0, 1, 0\n  0, 0, 0, 1\n";
     Outcome o = runProgram(std::string(tiny) + "d = DET(m)\nPRINT d");
-    EXPECT_EQ(o.error, 0);
-    EXPECT_EQ(o.draft, "0 ");
+    EXPECT_EQ(o.error, RTE_SINGULAR_MATRIX);
+    EXPECT_EQ(o.draft, "");
+    o = runProgram("HIDEERROR\n" + std::string(tiny) + "d = DET(m)\nPRINT d, ERRVAL");
+    EXPECT_EQ(printedNumbers(o.draft), (std::vector<double>{0, RTE_SINGULAR_MATRIX})) << o.draft;
     // The 3 by 3 matrix of the same kind has no error either.
     o = runProgram("MATRIX m =\n  1e-20, 0, 0\n  0, 1, 0\n  0, 0, 1\nPRINT DET(m) > 0");
     EXPECT_EQ(o.error, 0);
@@ -104,8 +106,8 @@ const EmptyVectorCase kEmptyVectorCases[] = {
     {"MEAN(v)", "nan 0 "},
     // The square root takes the nan, whose sign bit is set, for a negative
     // number and goes complex, as SQRT does.
-    {"STDEV(v)", "nan+nani 0 "},
-    {"STDEV(LOC(b))", "nan+nani 0 "},
+    {"STDEV(v)", "nan+0i 0 "},
+    {"STDEV(LOC(b))", "nan+0i 0 "},
 };
 
 TEST(EngineResults, VarianceOfAnEmptyVectorIsNanWithANumericError)

@@ -377,17 +377,18 @@ TEST(ProgTextReadCursor, CharsWordsAndLines)
     EXPECT_EQ(t->currentLine(), 0);
 
     std::string rest = "junk";
-    t->readRestOfLine(rest);  // at the end of a non-empty line
+    t->readRestOfLine(rest);  // at the end of a non-empty line: its empty rest
     EXPECT_EQ(rest, "");
-    EXPECT_TRUE(t->atEnd());
+    EXPECT_FALSE(t->atEnd());
     t->readRestOfLine(rest);  // an empty line
     EXPECT_EQ(rest, "");
     EXPECT_FALSE(t->atEnd());
     t->readRestOfLine(rest);
     EXPECT_EQ(rest, "xyz");
-    t->readRestOfLine(rest);  // past the last line
-    EXPECT_EQ(rest, "");
     EXPECT_FALSE(t->atEnd());
+    t->readRestOfLine(rest);  // past the last line: the text has ended
+    EXPECT_EQ(rest, "");
+    EXPECT_TRUE(t->atEnd());
     t->readWord(word);
     EXPECT_TRUE(t->atEnd());
 }

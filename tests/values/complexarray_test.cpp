@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -479,6 +480,65 @@ TEST(ComplexArray, ElementFunctionsMatchNumpy) {
         ++rows;
     }
     EXPECT_EQ(rows, 762);
+}
+
+// A complex number gives what a one-element array gives, bit for bit, in
+// both forms of every function (and of the power, but for the sign of a
+// zero part): on the axes with either sign of zero (the side of each cut),
+// at the branch points and poles, and off them.
+TEST(ComplexArray, ScalarGivesTheElementsResult) {
+    const double parts[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 2.0, -2.0, 1e-300, -1e-300, 3.75, -40.0};
+    auto bits = [](double u, double v) { return (std::isnan(u) && std::isnan(v)) || std::memcmp(&u, &v, 8) == 0; };
+    auto agree = [&bits](cd got, cd want) { return bits(got.real(), want.real()) && bits(got.imag(), want.imag()); };
+    int checked = 0;
+    for (const Fn& f : kFns)
+        for (double x : parts)
+            for (double y : parts) {
+                auto a = cvec({{x, y}});
+                auto r = cvecN(1);
+                (r.v.get()->*f.copy)(*a, a.dims);
+                qComplex copied, inPlace(x, y);
+                (copied.*f.copy)(qComplex(x, y), nullptr);
+                (inPlace.*f.inPlace)(nullptr);
+                for (const qComplex* z : {&copied, &inPlace})
+                    EXPECT_TRUE(agree(cd(z->realValue(), z->imagValue()), cz(r)[0]))
+                        << f.name << cd(x, y) << (std::signbit(y) ? " (-0 side)" : "") << ": scalar "
+                        << cd(z->realValue(), z->imagValue()) << ", element " << cz(r)[0];
+                ++checked;
+            }
+    EXPECT_EQ(checked, 24 * 12 * 12);
+    const cd bases[] = {{0, 0}, {-8, -0.0}, {-8, 0}, {-2, 0.5}, {1, 1}, {0, -3}, {4, 0}};
+    const cd exponents[] = {{2, 3}, {0.5, -4}, {1.0 / 3, 0}, {3, 0}, {0.5, 1}, {-1, 0.25}};
+    for (cd z : bases)
+        for (cd w : exponents) {
+            if (z == cd(0, 0) && w.real() <= 0) continue;  // a maths error, not a value
+            auto a = cvec({z});
+            a->powerInPlace(qComplex(w.real(), w.imag()), a.dims);
+            qComplex p;
+            p.power(qComplex(z.real(), z.imag()), qComplex(w.real(), w.imag()), nullptr, nullptr);
+            qComplex q(z.real(), z.imag());
+            q.powerInPlace(qComplex(w.real(), w.imag()), nullptr);
+            // (The real-only power leaves an element's zero imaginary part
+            // as it was and sets a number's to +0.)
+            auto equal = [](cd u, cd v) {
+                return (u.real() == v.real() || (std::isnan(u.real()) && std::isnan(v.real()))) &&
+                       (u.imag() == v.imag() || (std::isnan(u.imag()) && std::isnan(v.imag())));
+            };
+            for (const qComplex* v : {&p, &q})
+                EXPECT_TRUE(equal(cd(v->realValue(), v->imagValue()), cz(a)[0]))
+                    << z << " ^ " << w << ": scalar " << cd(v->realValue(), v->imagValue()) << ", element "
+                    << cz(a)[0];
+        }
+    // The cases a program met: ln(-1 - 0i) is -pi i, and 0 ^ (2 + 3i) is 0
+    // without a maths error.
+    qComplex l(-1, -0.0);
+    l.lnInPlace(nullptr);
+    EXPECT_EQ(cd(l.realValue(), l.imagValue()), cd(0, -kPi));
+    std::feclearexcept(FE_ALL_EXCEPT);
+    qComplex zero(0, 0);
+    zero.powerInPlace(qComplex(2, 3), nullptr);
+    EXPECT_EQ(cd(zero.realValue(), zero.imagValue()), cd(0, 0));
+    EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID));
 }
 
 // The real axis: the real formula inside a domain, the complex one beyond,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -257,6 +258,71 @@ TEST(NumlibCalculusDerivative, RiddersExtrapolation) {
         EXPECT_EQ(differentiateFunction(nullptr, e, 1.0, &err), 0.0);
         EXPECT_EQ(err, RTE_OUT_OF_MEMORY);
     }
+}
+
+// Ridders' passes as they run from the first step 0.5 max(|x|, 0.1), the
+// first pass that settles taken at once: the answer the confirmed form
+// keeps whenever it is right.
+double firstSettledPass(const std::function<double(double)>& f, double x) {
+    double a[10][10];
+    double h = 0.5 * std::max(std::fabs(x), 0.1), answer = 0.0;
+    for (int pass = 0; pass < 64; ++pass) {
+        a[0][0] = (f(x + h) - f(x - h)) / (2.0 * h);
+        double err = std::numeric_limits<double>::infinity();
+        for (int i = 1; i < 10; ++i) {
+            h /= 2;
+            a[0][i] = (f(x + h) - f(x - h)) / (2.0 * h);
+            double fac = 4.0;
+            for (int j = 1; j <= i; ++j) {
+                a[j][i] = (a[j - 1][i] * fac - a[j - 1][i - 1]) / (fac - 1.0);
+                fac *= 4.0;
+                const double errt = std::max(std::fabs(a[j][i] - a[j - 1][i]), std::fabs(a[j][i] - a[j - 1][i - 1]));
+                if (errt <= err) {
+                    err = errt;
+                    answer = a[j][i];
+                }
+            }
+            if (std::fabs(a[i][i] - a[i - 1][i - 1]) >= 2.0 * err) break;
+        }
+        if (err <= 1e-6 * std::fabs(answer)) return answer;
+    }
+    return answer;
+}
+
+// A first step far beyond the function's scale (sin at x = 50 starts at
+// h = 25) can settle on a wrong slope with a small error estimate; the next
+// pass, from the smaller step, does not confirm it and the steps go on
+// shrinking. Where the first settled pass is right, its answer is kept bit
+// for bit.
+TEST(NumlibCalculusDerivative, ASettledPassIsConfirmedByTheNext) {
+    struct Case {
+        const char* name;
+        std::function<double(double)> f, slope;
+        std::vector<double> xs;
+    };
+    const Case cases[] = {
+        {"sin", [](double v) { return std::sin(v); }, [](double v) { return std::cos(v); },
+         {50, -50, 100, 1000, 1e5, 1e6, 0.5, 1, 3, 10, 0}},
+        {"exp", [](double v) { return std::exp(v); }, [](double v) { return std::exp(v); }, {50, 300, -30, 1}},
+        {"cube", [](double v) { return v * v * v; }, [](double v) { return 3 * v * v; }, {1e5, 7, 1e50}},
+        {"reciprocal", [](double v) { return 1 / v; }, [](double v) { return -1 / (v * v); }, {1e-3, 0.2, 5, 1e10}},
+    };
+    int wrongFirst = 0;
+    for (const Case& c : cases)
+        for (double x : c.xs) {
+            Evaluator e(c.f);
+            int err = 0;
+            const double got = differentiateFunction(nullptr, e, x, &err);
+            const double want = c.slope(x);
+            EXPECT_EQ(err, 0) << c.name << " at " << x;
+            EXPECT_LE(std::fabs(got - want), 1e-8 * std::max(std::fabs(want), 1e-300) + 1e-15) << c.name << " at " << x;
+            const double first = firstSettledPass(c.f, x);
+            if (std::fabs(first - want) <= 1e-6 * std::fabs(want) + 1e-15)
+                EXPECT_EQ(got, first) << c.name << " at " << x << ": a right first answer is kept";
+            else
+                ++wrongFirst;
+        }
+    EXPECT_GE(wrongFirst, 3) << "sin at 50, -50 and 100 settle wrongly in their first pass";
 }
 
 } // namespace

@@ -338,7 +338,9 @@ TEST(NumlibLinalgLu, BlockedLuEqualsPlainCroutBitForBit) {
                 err = 0;
                 determinant(nullptr, a.list(), &d, n, &err);
                 if (status == RefStatus::pivotRatio || status == RefStatus::zeroRowOrPivot) {
-                    EXPECT_EQ(err, 0) << what;
+                    // Exactly singular: 0 without an error; singular by
+                    // the ratio of the pivots: reported.
+                    EXPECT_EQ(err, status == RefStatus::pivotRatio ? RTE_SINGULAR_MATRIX : 0) << what;
                     EXPECT_EQ(d, 0.0) << what;
                 } else {
                     long double want = refSign;
@@ -715,12 +717,11 @@ TEST(NumlibLinalgDeterminant, SmallSizesAndSingularRules) {
     determinant(nullptr, z4.list(), &d, 4, &err);
     EXPECT_EQ(d, 0.0);
     EXPECT_EQ(err, 0);
-    // Singular only by the pivot ratio: zero without an error, as the
-    // 3 by 3 matrix of the same kind gives its (tiny) value without one.
+    // Singular only by the pivot ratio: reported, with the result 0.
     Matrix r4 = fromRows({{1e-20, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
     d = 7;
     determinant(nullptr, r4.list(), &d, 4, &err);
-    EXPECT_EQ(err, 0);
+    EXPECT_EQ(err, RTE_SINGULAR_MATRIX);
     EXPECT_EQ(d, 0.0);
 }
 

@@ -520,3 +520,65 @@ TEST(RealArray, ResizeAfterTheElementsWereFreed) {
     s->resize(s.dims, three, &err);
     EXPECT_EQ(strs(*s, 3), (std::vector<std::string>{"", "", ""}));
 }
+
+// ROUND, FLOOR, CEIL and TRUNC of an array give, element by element, what
+// they give for the same number alone, in both forms and at every step, on
+// halves and the doubles next to them, on the edges of exact integers and
+// on doubles of every size; and ROUND is exactly floor(x + 0.5) there.
+TEST(RealArray, RoundingAgreesWithTheNumberOnEveryInput) {
+    std::vector<double> xs = {0.0, -0.0, kInf, -kInf, kNaN, 0x1p52, 0x1p52 + 1, 0x1p52 + 3, -0x1p52 - 1, 0x1p53 + 2,
+                              1e300, -1e-300, 5e-324};
+    for (double k : {0.0, 1.0, 2.0, 7.0, 1023.0, 0x1p30, 0x1p51 - 1}) {
+        for (double s : {1.0, -1.0}) {
+            const double half = s * (k + 0.5);
+            xs.push_back(half);
+            xs.push_back(std::nextafter(half, kInf));
+            xs.push_back(std::nextafter(half, -kInf));
+        }
+    }
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double mantissa = static_cast<double>(state >> 11) * 0x1p-53;
+        const int exponent = static_cast<int>((state >> 3) % 140) - 70;
+        xs.push_back((state & 1 ? -1 : 1) * std::ldexp(mantissa, exponent));
+    }
+    const uint32_t n = static_cast<uint32_t>(xs.size());
+    using InPlace = void (qData::*)(qDims, double);
+    using Copy = void (qData::*)(const qData&, qDims, double);
+    const struct {
+        const char* name;
+        InPlace inPlace;
+        Copy copy;
+    } fns[] = {{"round", &qData::roundInPlace, &qData::round},
+               {"floor", &qData::floorInPlace, &qData::floor},
+               {"ceil", &qData::ceilInPlace, &qData::ceil},
+               {"trunc", &qData::truncInPlace, &qData::trunc}};
+    auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, 8) == 0; };
+    for (const auto& f : fns)
+        for (double step : {1.0, 1e-2, 10.0, 1e-5, 1e5}) {
+            qRealArray source(n), inPlace(n), copied(n);
+            const qDims dims = &n;
+            std::memcpy(source.realData(), xs.data(), 8 * n);
+            std::memcpy(inPlace.realData(), xs.data(), 8 * n);
+            (inPlace.*f.inPlace)(dims, step);
+            (copied.*f.copy)(source, dims, step);
+            for (uint32_t i = 0; i < n; ++i) {
+                qReal one(xs[i]), other;
+                (one.*f.inPlace)(nullptr, step);
+                (other.*f.copy)(qReal(xs[i]), nullptr, step);
+                ASSERT_TRUE(same(inPlace.realData()[i], one.realValue()) && same(copied.realData()[i], one.realValue()) &&
+                            same(other.realValue(), one.realValue()))
+                    << f.name << " of " << xs[i] << " step " << step << ": number " << one.realValue() << ", array "
+                    << inPlace.realData()[i] << " / " << copied.realData()[i];
+            }
+        }
+    // Exactly floor(x + 0.5): the double just below a half rounds down.
+    const double below[][2] = {{0.49999999999999994, 0}, {-0.49999999999999994, 0}, {0x1p52 + 1, 0x1p52 + 1},
+                               {0x1p52 + 3, 0x1p52 + 3}, {-2.5, -2}, {2.5, 3}, {std::nextafter(2.5, 0.0), 2}};
+    for (const auto& c : below) {
+        qReal r(c[0]);
+        r.roundInPlace(nullptr, 1.0);
+        EXPECT_EQ(r.realValue(), c[1]) << c[0];
+    }
+}

@@ -32,7 +32,7 @@ TEST(ScanToNumber, TableOfTexts) {
         {"x1 2", "2"},          // the word x1 goes whole, digits included
         {"-5", "-5"},
         {"- 5", "5"},           // sign not before a digit is dropped
-        {"--5", "-5"},          // the second sign directly precedes the digit
+        {"--5", "5"},           // a sign before no digit goes with the next character
         {".5", "0.5"},
         {"-.5", "-0.5"},
         {"+.25", "0.25"},
@@ -42,9 +42,9 @@ TEST(ScanToNumber, TableOfTexts) {
         {"run-7", "7"},
         {"x+5", "5"},
         {"a2b3 7", "7"},
-        {"-x1 9", "9"},         // the sign is dropped alone; x1 is still a word
+        {"-x1 9", "1"},         // the x goes with the sign: 1 starts no word
         {". 4", "4"},
-        {"..5", "0.5"},
+        {"..5", "5"},
         {"width=12.5mm", "12.5"},
         {"Fig.3", "3"},         // a point ending a word goes with the word
         {"\xE9\xFF" "42", "42"},   // bytes above 127 are other characters

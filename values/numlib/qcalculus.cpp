@@ -324,17 +324,19 @@ double differentiateFunction(const qData*, qFunctionEvaluator& f, double x, int*
     double h = 0.5 * (std::fabs(x) > 0.1 ? std::fabs(x) : 0.1);
     double answer = 0.0;
     double blk[2];
-    for (int pass = 0; pass < 64; ++pass) {
+    // One pass of Ridders' tableau from the step h down (h ends as the last
+    // step taken); false when an evaluation failed.
+    auto ridders = [&](double& errEst) {
         blk[0] = x - h;
         blk[1] = x + h;
-        if (!evaluate(f, blk, 2, err)) return done(answer);
+        if (!evaluate(f, blk, 2, err)) return false;
         a[0][0] = (blk[1] - blk[0]) / (2.0 * h);
-        double errEst = std::numeric_limits<double>::infinity();
+        errEst = std::numeric_limits<double>::infinity();
         for (int i = 1; i < kTab; ++i) {
             h /= 2;
             blk[0] = x - h;
             blk[1] = x + h;
-            if (!evaluate(f, blk, 2, err)) return done(answer);
+            if (!evaluate(f, blk, 2, err)) return false;
             a[0][i] = (blk[1] - blk[0]) / (2.0 * h);
             double fac = 4.0;
             for (int j = 1; j <= i; ++j) {
@@ -350,7 +352,30 @@ double differentiateFunction(const qData*, qFunctionEvaluator& f, double x, int*
             }
             if (std::fabs(a[i][i] - a[i - 1][i - 1]) >= 2.0 * errEst) break;
         }
-        if (errEst <= 1e-6 * std::fabs(answer)) return done(answer);
+        return true;
+    };
+    // The first step, half of |x|, can be far beyond the scale on which
+    // the function changes (sin near x = 50): the differences then agree
+    // with each other by chance and the tableau settles on a wrong value
+    // with a small error estimate. So a pass that settles is confirmed by
+    // the next one, which starts from the smaller step where it ended: the
+    // first answer stands when the two agree; otherwise the steps go on
+    // shrinking until two passes in a row agree.
+    bool settled = false;
+    double candidate = 0.0, candidateErr = 0.0;
+    for (int pass = 0; pass < 64; ++pass) {
+        double errEst;
+        if (!ridders(errEst)) return done(answer);
+        if (errEst <= 1e-6 * std::fabs(answer)) {
+            const double diff = std::fabs(answer - candidate);
+            const double scale = std::fabs(answer) > std::fabs(candidate) ? std::fabs(answer) : std::fabs(candidate);
+            if (settled && diff <= 1e-6 * scale + 2.0 * (errEst + candidateErr)) return done(candidate);
+            settled = true;
+            candidate = answer;
+            candidateErr = errEst;
+        } else {
+            settled = false;
+        }
         if (h < DBL_MIN) {
             *err = RTE_NOT_CONVERGING;
             return done(answer);

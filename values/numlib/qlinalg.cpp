@@ -1437,10 +1437,15 @@ void determinant(const qData*, const double* const* a, double* result, int n, in
         return;
     }
     case LuStatus::zeroRowOrPivot:
-    case LuStatus::pivotRatio:
-        // Singular or nearly so: the determinant is zero, which is no error
-        // (as for the 2 by 2 and 3 by 3 matrices, whatever their size).
+        // Exactly singular: the determinant is zero, which is no error.
         *err = RTE_NONE;
+        *result = 0.0;
+        return;
+    case LuStatus::pivotRatio:
+        // Singular only by the ratio of its pivots: the product of the
+        // pivots is no answer to trust and zero would hide that, so it is
+        // reported, as the complex determinant does.
+        *err = RTE_SINGULAR_MATRIX;
         *result = 0.0;
         return;
     case LuStatus::noMemory:
