@@ -207,6 +207,7 @@ struct zApp::Impl {
     Clock clock;
     int wheelLines = -2;  // -2: ask the desktop
     zSize screen{-1, -1};  // -1: ask the screen
+    zRect workArea;        // empty: ask the screen
     zWindow* mainWindow = nullptr;
     int beeps = 0;
 
@@ -468,16 +469,31 @@ void zApp::beep() {
 }
 int zApp::beepCount() const { return impl_->beeps; }
 
-zSize zApp::screenSize() const {
-    if (impl_->screen.cx >= 0) return impl_->screen;
+namespace {
+// The screen the main frame is on, the primary one before there is one.
+QScreen* frameScreen() {
     QScreen* s = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QMainWindow") && w->isVisible()) s = w->screen();
-    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s : QGuiApplication::primaryScreen();
+}
+}  // namespace
+
+zSize zApp::screenSize() const {
+    if (impl_->screen.cx >= 0) return impl_->screen;
+    QScreen* s = frameScreen();
     if (!s) return {0, 0};
     return {s->size().width(), s->size().height()};
 }
 void zApp::setScreenSize(zSize size) { impl_->screen = size; }
+
+zRect zApp::workArea() const {
+    if (!impl_->workArea.isEmpty()) return impl_->workArea;
+    QScreen* s = frameScreen();
+    if (!s) return {};
+    return zFromQRect(s->availableGeometry());
+}
+void zApp::setWorkArea(const zRect& area) { impl_->workArea = area; }
 
 zWindow* zApp::mainWindow() const { return impl_->mainWindow; }
 void zApp::setMainWindow(zWindow* window) { impl_->mainWindow = window; }
