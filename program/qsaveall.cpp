@@ -1,4 +1,4 @@
-// Save All: modules in tab order, then the program.
+// Save All: modules in tab order, the Input text, then the program.
 #include "program/qsaveall.h"
 
 #include "program/qmoduleentry.h"
@@ -25,6 +25,7 @@ int qSaveAll(const std::vector<qModuleEntry*>& tabEntries, const qSaveAllSteps& 
         written.push_back(path);
         e->flags = static_cast<uint8_t>(e->flags & ~MODULE_MUST_SAVE);
     }
+    if (steps.saveInput && !steps.saveInput()) return 0;
     qModuleEntry* main = tabEntries.empty() ? nullptr : tabEntries[0];
     // The Draft is no reason: the program file keeps only its format.
     const bool mustSave = steps.programChanged() || (main && (main->flags & MODULE_MUST_SAVE));

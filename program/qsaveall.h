@@ -1,6 +1,7 @@
 // Save All without the window: the modules of the module tabs in tab
 // order, each one whose text changed or that is marked to be saved, then
-// the program when it changed; the first failure stops it. The program
+// the Input text, then the program when it changed; the first failure
+// stops it. The program
 // window supplies its module save (with its notices to the other windows)
 // and its program save (Save-As for an untitled program), then shows
 // "All saved" on success.
@@ -13,6 +14,9 @@ class qModuleEntry;
 
 struct qSaveAllSteps {
     std::function<int(qModuleEntry*)> saveModule;
+    // Saves the Input text when it changed (1 when it did not). Before the
+    // program: the program file keeps the name a first save gives it.
+    std::function<int()> saveInput;
     // The program's main text, its Report or its module list changed.
     std::function<bool()> programChanged;
     std::function<int()> saveProgram;

@@ -271,12 +271,19 @@ void qMain::place() {
     const zSize screen = zApp::instance().screenSize();
     const int sw = screen.cx > 0 ? screen.cx : 640, sh = screen.cy > 0 ? screen.cy : 480;
     // A first start, or a rectangle the screen no longer shows: the default
-    // place, maximised.
+    // place, maximised. Restored, the frame is 640 by 480 at the work
+    // area's top-left corner, its title bar and border included (the area
+    // smaller: no larger than the area), so that the title bar can be
+    // reached to move it or to maximise it again.
     if (t >= sh || l >= sw || b < 1 || r < 1) {
-        l = 0, t = 0, r = 640, b = 480;
+        const zRect area = zApp::instance().workArea();
+        const zRect whole = area.isEmpty() ? zRect{0, 0, sw, sh} : area;
+        zPlaceFrame(*this, zRect{whole.left, whole.top, whole.left + std::min(640, whole.width()),
+                                 whole.top + std::min(480, whole.height())});
         maximized = 1;
+    } else {
+        moveResize(l, t, r - l, b - t);
     }
-    moveResize(l, t, r - l, b - t);
     if (maximized) zShowMaximized(*this);
     else zShowNormal(*this);
     zApp::instance().processEvents();

@@ -3,6 +3,8 @@
 // of the four viewer kinds - and the editor's links to the application's
 // document bar, speller and equation service. Leans on the date texts
 // (docmodel/qdate.h), the Date dialog (ui/qdatedlg.h) and typing.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,13 @@ void qDocEditor::showViewerMenu() {
     if (!editable) return;
     if (selectedObject) deselectObject();
     static const std::vector<std::string> items = {"&Variable...", "&Table...", "&Graph...", "&Image..."};
-    const int choice = qUI().popupMenu(clientRect().right, 0, items, this);
+    // At the caret, below its line, where the viewer chosen goes; a caret
+    // out of view gives the nearest edge of the pane.
+    const zRect area = clientRect();
+    const int caretX = docInfo.deviceX + int(std::floor((caretInfo.xMm - docInfo.xOrigin) * docInfo.xScale));
+    const int x = std::clamp(caretX, area.left, std::max(area.left, area.right - 1));
+    const int y = std::clamp(pixelRow(caretInfo.lineBottomMm), area.top, std::max(area.top, area.bottom - 1));
+    const int choice = qUI().popupMenu(x, y, items, this);
     if (choice >= 0 && choice < int(items.size())) fieldCommand(8601 + choice);
 }
 

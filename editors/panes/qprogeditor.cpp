@@ -512,8 +512,12 @@ void qProgEditor::inspectWordAt(int line, int column) {
     const char* p = line >= 0 && line < lineCount() ? Model::lineText(line, length) : "";
     const int visible = line >= 0 && line < lineCount() ? visibleLineLength(line) : 0;
     std::string name;
-    // A name needs a word character under the position (a blank next to
-    // a name is not part of it).
+    // The name the position touches: the one under it or, with none there,
+    // the one that ends just before it (where a click at a name's end, End
+    // or typing leaves the caret).
+    if (column > 0 && column - 1 < visible && !(column < visible && isWordChar(uint8_t(p[column]))) &&
+        isWordChar(uint8_t(p[column - 1])))
+        --column;
     if (column >= 0 && column < visible && isWordChar(uint8_t(p[column]))) {
         int start = column;
         while (start > 0 && p[start] != '%' && isWordChar(uint8_t(p[start - 1]))) --start;

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <map>
 #include <vector>
 
@@ -152,6 +154,27 @@ void zApp::reportNoMemory() noexcept {
 
 int zApp::noMemoryReports() { return gNoMemoryReports; }
 
+namespace {
+
+// Tells the idle list that a window was hidden or let go of its modal
+// block: a round parked under a modal box may run again.
+class ModalEndWatcher : public QObject {
+public:
+    explicit ModalEndWatcher(std::function<void()> ended) : ended_(std::move(ended)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::WindowUnblocked ||
+            (t == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()))
+            ended_();
+        return false;
+    }
+
+private:
+    std::function<void()> ended_;
+};
+
+}  // namespace
+
 struct zApp::Impl {
     struct Idle {
         const void* owner;
@@ -173,12 +196,18 @@ struct zApp::Impl {
     int taskRest = -1;    // the rest the running task asked for, -1 none
     int roundRest = 10;   // the shortest rest asked for in this round
     bool woken = false;   // wakeIdle was called during the round
+    // The last round found only tasks held under a modal box or inside
+    // their own call: no timer runs until the box goes (a task held under
+    // the box needs no polling, the box's end restarts the rounds).
+    bool parked = false;
+    std::unique_ptr<ModalEndWatcher> modalEnd;
     std::vector<Timer> timers;
     int nextTimerId = 1;
     QTimer tick;
     Clock clock;
     int wheelLines = -2;  // -2: ask the desktop
     zSize screen{-1, -1};  // -1: ask the screen
+    zRect workArea;        // empty: ask the screen
     zWindow* mainWindow = nullptr;
     int beeps = 0;
 
@@ -221,8 +250,15 @@ zApp::zApp() : impl_(std::make_unique<Impl>()) {
         const int worked = runIdleRound();
         impl_->idleTimer.stop();
         impl_->idleDelay = worked || impl_->woken ? 0 : impl_->roundRest;
+        if (!impl_->parked || impl_->woken) impl_->updateIdleTimer();
+    });
+    impl_->modalEnd = std::make_unique<ModalEndWatcher>([this] {
+        if (!impl_->parked) return;
+        impl_->parked = false;
+        impl_->idleDelay = 0;
         impl_->updateIdleTimer();
     });
+    QCoreApplication::instance()->installEventFilter(impl_->modalEnd.get());
     QObject::connect(&impl_->tick, &QTimer::timeout, [this] { tickTimers(); });
 }
 
@@ -306,17 +342,16 @@ int zApp::runIdleRound() {
     // A round of a modal box's loop: the tasks held under it wait for the
     // answer (the next round after the box closes calls them).
     const bool modal = modalBoxUp();
+    int called = 0;
     for (const void* owner : owners) {
         auto it = std::find_if(impl_->idle.begin(), impl_->idle.end(),
                                [&](const Impl::Idle& i) { return i.owner == owner; });
         if (it == impl_->idle.end()) continue;
-        if (modal && it->heldUnderModal) {
-            rest = rest < 0 ? 10 : std::min(rest, 10);
-            continue;
-        }
+        if (modal && it->heldUnderModal) continue;
         auto& running = impl_->running;
         const bool inside = std::find(running.begin(), running.end(), owner) != running.end();
         if (inside) continue;
+        ++called;
         IdleTask task = it->task;  // the task may remove itself
         running.push_back(owner);
         const int outerRest = impl_->taskRest;
@@ -340,6 +375,7 @@ int zApp::runIdleRound() {
         running.erase(std::find(running.begin(), running.end(), owner));
     }
     impl_->roundRest = rest < 0 ? 10 : std::max(1, std::min(rest, kMaxRest));
+    impl_->parked = modal && called == 0 && !owners.empty();
     return worked;
 }
 
@@ -433,16 +469,31 @@ void zApp::beep() {
 }
 int zApp::beepCount() const { return impl_->beeps; }
 
-zSize zApp::screenSize() const {
-    if (impl_->screen.cx >= 0) return impl_->screen;
+namespace {
+// The screen the main frame is on, the primary one before there is one.
+QScreen* frameScreen() {
     QScreen* s = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QMainWindow") && w->isVisible()) s = w->screen();
-    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s : QGuiApplication::primaryScreen();
+}
+}  // namespace
+
+zSize zApp::screenSize() const {
+    if (impl_->screen.cx >= 0) return impl_->screen;
+    QScreen* s = frameScreen();
     if (!s) return {0, 0};
     return {s->size().width(), s->size().height()};
 }
 void zApp::setScreenSize(zSize size) { impl_->screen = size; }
+
+zRect zApp::workArea() const {
+    if (!impl_->workArea.isEmpty()) return impl_->workArea;
+    QScreen* s = frameScreen();
+    if (!s) return {};
+    return zFromQRect(s->availableGeometry());
+}
+void zApp::setWorkArea(const zRect& area) { impl_->workArea = area; }
 
 zWindow* zApp::mainWindow() const { return impl_->mainWindow; }
 void zApp::setMainWindow(zWindow* window) { impl_->mainWindow = window; }

@@ -98,6 +98,11 @@ public:
     // zero dimension included; setting (-1, -1) asks the screen again.
     zSize screenSize() const;
     void setScreenSize(zSize size);
+    // The part of that screen windows may cover (without the desktop's
+    // panels), in screen pixels. An area set for tests replaces it; an
+    // empty one asks the screen again.
+    zRect workArea() const;
+    void setWorkArea(const zRect& area);
     // Memory the window's own work could not have: the work ended, and the
     // user is told "Insufficient memory" once the event is over (one box
     // for a burst of failures). The application's event dispatch calls it

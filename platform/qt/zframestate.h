@@ -15,6 +15,11 @@ class zMDIChildFrame;
 // A top-level window's rectangle while neither maximised nor minimised.
 zRect zNormalGeometry(const zWindow& window);
 bool zIsMaximized(const zWindow& window);
+// Places a top-level window so that its frame, title bar included, lies in
+// rect, its top-left corner at rect's: the window gets what the frame's
+// edges leave of rect (before the window is first shown, when the edges
+// are not known yet, room for a usual title bar and border is left).
+void zPlaceFrame(zWindow& window, const zRect& rect);
 void zShowMaximized(zWindow& window);
 void zShowNormal(zWindow& window);
 // A window's icon from a bitmap resource (a program window's shows in its

@@ -138,12 +138,32 @@ bool zQtUI::fileDialog(qFileDialogKind kind, const std::string& title, const std
     return fileDialogWithFilter(kind, title, initialName, filters, filter, path, owner);
 }
 
+namespace {
+
+// The text of one entry of the dialog's file-type list. Qt takes the
+// patterns from the parentheses that end it: a bare description such as
+// "Text files" would be read as the patterns "Text" and "files" and list
+// nothing. So the entry's patterns go there, unless the description
+// already ends with them ("Program (*.tav)"); patterns given as
+// "*.txt;*.dat" are Qt's "*.txt *.dat".
+QString nameFilterText(const qFileFilter& f) {
+    const QString description = zDisplayText(f.description).trimmed();
+    const QString patterns = zDisplayText(f.pattern).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified();
+    if (patterns.isEmpty()) return description;
+    const QString tail = QLatin1Char('(') + patterns + QLatin1Char(')');
+    if (description.isEmpty()) return tail;
+    if (description.endsWith(tail)) return description;
+    return description + QLatin1Char(' ') + tail;
+}
+
+}  // namespace
+
 bool zQtUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& title, const std::string& initialName,
                                  const std::vector<qFileFilter>& filters, int& filterIndex, std::string& path,
                                  qWindow* owner) {
     zEnsureApplication();
     QStringList filterList;
-    for (const qFileFilter& f : filters) filterList << zDisplayText(f.description);
+    for (const qFileFilter& f : filters) filterList << nameFilterText(f);
     QFileDialog dialog(ownerWidget(*this, owner), zDisplayText(title));
     dialog.setAcceptMode(kind == qFileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(kind == qFileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -9,6 +9,8 @@
 #include "platform/qt/zframestate.h"
 #include "platform/qt/zresource.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBitmap>
 #include <QCoreApplication>
@@ -16,9 +18,12 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QMargins>
 #include <QPointer>
+#include <QStyle>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/qt/zqt_p.h"
 
@@ -118,6 +123,22 @@ zRect zNormalGeometry(const zWindow& window) {
     // its geometry then is the normal one.
     const QRect r = w->normalGeometry().isEmpty() && !w->isMaximized() ? w->geometry() : w->normalGeometry();
     return zFromQRect(r);
+}
+void zPlaceFrame(zWindow& window, const zRect& rect) {
+    QWidget* w = window.widget();
+    if (!w) return;
+    QMargins edges;
+    if (const QWindow* handle = w->windowHandle(); handle && w->isVisible()) edges = handle->frameMargins();
+    if (edges.isNull()) {
+        // Not known yet: a title bar of the style's height and a border.
+        const int border = 2 * std::max(1, w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+        const int title = std::max(24, w->style()->pixelMetric(QStyle::PM_TitleBarHeight)) + 8;
+        edges = QMargins(border, title, border, border);
+    }
+    w->resize(std::max(1, rect.width() - edges.left() - edges.right()),
+              std::max(1, rect.height() - edges.top() - edges.bottom()));
+    // A top-level window's position is its frame's.
+    w->move(rect.left, rect.top);
 }
 bool zIsMaximized(const zWindow& window) {
     const QWidget* w = window.widget();

@@ -403,11 +403,11 @@ void qProgram::newOrOpenInputFile(bool open) {
         }
         qEditor* pane = editorPane(inputEditor);
         if (pane) pane->setEditable(0);
-        if (!open) {
-            inputFile.setName(std::string());
-            if (pane) pane->clearAll();
-        }
+        if (pane && !open) pane->clearAll();
     }
+    // A new Input text has no file yet, whatever name the input file had
+    // taken (from the program's Save As, say): its first save asks for one.
+    if (!open) inputFile.setName(std::string());
     if (open && !openInputFile() && made) {
         if (currentEditor == inputEditor) currentEditor = mainEditor;
         inputEditor = nullptr;

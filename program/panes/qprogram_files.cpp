@@ -388,9 +388,14 @@ int qProgram::saveAll() {
     if (tabs.empty()) tabs.push_back(mainModule);
     qSaveAllSteps steps;
     steps.saveModule = [this](qModuleEntry* e) { return saveModule(e); };
+    steps.saveInput = [this] {
+        if (!inputEditor || !inputEditor->isModified()) return 1;
+        return inputFile.name.empty() ? saveAs(SAVEAS_INPUT) : saveInputFile();
+    };
+    // A new name of the Input text is a change of the program's.
     steps.programChanged = [this] {
         return (mainEditor && mainEditor->isModified()) || (report && report->isModified()) ||
-               (moduleList && moduleList->modified);
+               (moduleList && moduleList->modified) || (inputEditor && inputNameChanged);
     };
     steps.saveProgram = [this] {
         if (!programFile.name.empty()) return saveProgram();
@@ -510,10 +515,12 @@ int qProgram::saveAs(int kind) {
         default: return 0;
     }
     // The names that follow the program are noted before anything moves.
+    // An Input text that has no file yet follows nothing: its first save
+    // asks for its name, offering the program's with ".txt".
     std::vector<qFileName*> followers;
     if (kind == SAVEAS_PROGRAM)
         followers = qNoteFollowers(programFile, {&executableFile, &libraryFile, &frozenFile, &reportFile, &draftFile},
-                                   &inputFile);
+                                   inputFile.name.empty() ? nullptr : &inputFile);
     const qFileName current = module ? qFileName(".tav", module->resolvedPath()) : *file;
     auto isOwnModule = [this](const std::string& path) {
         for (int i = 0; i < moduleList->count(); ++i)

@@ -10,8 +10,8 @@ def documents():
         "Every program carries two documents: the **Report**, yours to write, and the **Draft**, which "
         "receives what the program writes (PRINT, GRAPH, TABLE). Both are rich-text documents with pages, "
         "styles, headers and footers, equations, pictures, numbered captions and fields, and live views of "
-        "the program's variables. The Report is saved inside the program file; of the Draft, which the "
-        "program writes again at each run, only the page setup and styles are saved there. Both can be "
+        "the program's variables. The Report is saved inside the program file; of the Draft, where each "
+        "run adds what it writes after what is there, only the page setup and styles are saved there. Both can be "
         "saved as files of their own. The Insert, Format and Tools menus and the document bar work on the document that has "
         "the focus. While a program runs, the documents cannot be edited.")
     d.section("typing", "Typing and moving", keywords=("typing", "Report document",

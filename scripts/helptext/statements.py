@@ -828,7 +828,8 @@ T
         E("WRITE WRITETAB WRITELN", ["WRITE f value, value, ...", "WRITELN f value, ...", "WRITELN f",
                                      "WRITETAB f column, column, ...", "WRITE s value"],
           "WRITE writes the values into the file: in a text file each number is followed by a blank and "
-          "written with the output settings ([[OUTPREC]], [[OUTFORMAT]], [[OUTWIDTH]]), an array "
+          "written with the output settings ([[OUTPREC]], [[OUTFORMAT]], [[OUTWIDTH]]), and one smaller in "
+          "magnitude than the limit of [[OUTZERO]] is written as 0, an array "
           "element after element; in a binary file each number takes 8 bytes. WRITELN (text files) "
           "ends the line after the values. WRITETAB (text files) writes vectors as columns: row j holds "
           "element j of each vector, a scalar stands in the first row only. WRITE into a string variable "

@@ -77,7 +77,8 @@ def window():
         "- the **bottom area**, across the window: the message pane, shown when there are messages.\n\n"
         "The bars between the areas can be dragged. Window > Horizontal Split (Shift+F9) puts the "
         "documents above the program pane, Vertical Split (Shift+F8) beside it, each with half the room; "
-        "Maximize Pane (Shift+F7) gives the window to the active pane and back; Toggle Panes (Shift+F6) "
+        "Maximize Pane (Shift+F7) gives the whole window to the active pane (a split, or a drag of a bar, "
+        "shares it out again); Toggle Panes (Shift+F6) "
         "exchanges the room of the program pane and the documents and moves the focus to the other. Window > Message (Ctrl+M) shows the message pane, Window > Report, Draft "
         "and Report/Draft (Ctrl+D) choose the document, Window > Editor > Main (or a module), Extra and Input the "
         "part of the program shown (as the tabs do). With Options > Panes Auto-Size checked, the pane that gets the focus grows.")

@@ -520,22 +520,38 @@ TEST(DocPaneCommands, LowMemoryRefusesGuardedCommandsOnly) {
     EXPECT_TRUE(f.bar().item(14).state & qTBS_PRESSED);
 }
 
-// F11 pops up the Viewer menu at the top-right corner of the pane; no
-// choice inserts nothing.
+// F11 pops up the Viewer menu at the caret, below its line, wherever the
+// caret is; no choice inserts nothing.
 TEST(DocPaneCommands, ViewerPopupThroughTheUiService) {
     DocFrame f;
     ASSERT_NE(f.report, nullptr);
-    f.setBody({"text"});
-    f.ui.clearRequests();
-    f.ui.answerMenu(-1);
-    f.type(Qt::Key_F11);
-    const qUIRequest* menu = nullptr;
-    for (const qUIRequest& r : f.ui.requests())
-        if (r.kind == qUIRequestKind::Menu) menu = &r;
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->items, (std::vector<std::string>{"&Variable...", "&Table...", "&Graph...", "&Image..."}));
-    EXPECT_EQ(menu->x, f.report->clientRect().right);
-    EXPECT_EQ(menu->y, 0);
+    f.setBody({"text", "a longer second line"});
+    struct Place {
+        int para, chr;
+    };
+    int lastX = -1, lastY = -1;
+    for (const Place at : {Place{0, 0}, Place{1, 8}, Place{1, 20}}) {
+        SCOPED_TRACE(std::to_string(at.para) + ":" + std::to_string(at.chr));
+        f.caretAt(at.para, at.chr);
+        // Where the caret shows: its line's bottom is below its top by its
+        // height (made even, so one pixel more for an odd one).
+        f.report->placeCaret();
+        f.ui.clearRequests();
+        f.ui.answerMenu(-1);
+        f.type(Qt::Key_F11);
+        const qUIRequest* menu = nullptr;
+        for (const qUIRequest& r : f.ui.requests())
+            if (r.kind == qUIRequestKind::Menu) menu = &r;
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->items, (std::vector<std::string>{"&Variable...", "&Table...", "&Graph...", "&Image..."}));
+        EXPECT_EQ(menu->x, f.report->caretInfo.caretX);
+        EXPECT_NEAR(menu->y, f.report->caretInfo.caretY + f.report->caretHeight, 1);
+        // Each place its own: not one corner of the pane.
+        EXPECT_FALSE(menu->x == lastX && menu->y == lastY);
+        EXPECT_LT(menu->x, f.report->clientRect().right);
+        lastX = menu->x;
+        lastY = menu->y;
+    }
     EXPECT_EQ(f.para(0), "text");
     // Not editable: no popup.
     f.report->setEditable(false);

@@ -16,6 +16,7 @@
 #include "platform/qt/zapp.h"
 #include "platform/qt/zfont.h"
 #include "platform/qui.h"
+#include "tests/common/panefocus.h"
 #include "tests/common/settle.h"
 #include "ui/qpanescroller.h"
 
@@ -32,16 +33,9 @@ public:
         ed->show();
         focus();
     }
-    // Activates the window and gives the editor the focus; the focusing
-    // click's guard is over at once.
-    void focus() {
-        QWidget* w = ed->widget()->window();
-        w->activateWindow();
-        (void)QTest::qWaitForWindowActive(w);
-        ed->setFocus();
-        // A focus by activation waits a while for its late click.
-        EXPECT_TRUE(tavWaitOutFirstClickGuard(*ed));
-    }
+    // Activates the window and gives the editor the focus, the focusing
+    // click's guard waited out.
+    void focus() { tavFocusPaneOf(ed->widget()->window(), *ed); }
     ~EditorFixture() { ed.reset(); }
 
     QWidget* surface() const { return zPaneSurface(ed.get()); }

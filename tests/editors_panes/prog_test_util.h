@@ -20,6 +20,7 @@
 #include "platform/qt/zfont.h"
 #include "platform/qui.h"
 #include "ui/qpanescroller.h"
+#include "tests/common/panefocus.h"
 
 // The program window's side as the tests see it: what the editor asked.
 class SiteRecorder : public qProgramSite {
@@ -68,13 +69,7 @@ public:
         qProgEditor::options().screenFont = nullptr;
         qProgEditor::options().keywordFont = nullptr;
     }
-    void focus() {
-        QWidget* w = ed->widget()->window();
-        w->activateWindow();
-        (void)QTest::qWaitForWindowActive(w);
-        ed->setFocus();
-        EXPECT_TRUE(tavWaitOutFirstClickGuard(*ed));
-    }
+    void focus() { tavFocusPaneOf(ed->widget()->window(), *ed); }
     QWidget* surface() const { return zPaneSurface(ed.get()); }
     void key(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(surface(), Qt::Key(qtKey), m); }
     void type(const QString& text) {

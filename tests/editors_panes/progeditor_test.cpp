@@ -235,9 +235,13 @@ TEST_F(ProgEditorTest, BreakpointsBindToTheCompiledModule) {
     ASSERT_EQ(site.inspected.size(), 1u);
     EXPECT_EQ(site.inspected[0].first, proc.exModule->functions[1]);
     EXPECT_EQ(site.inspected[0].second, "y");
-    ed->inspectWordAt(1, 3);  // the blank after y: no name, the function itself
+    ed->inspectWordAt(1, 3);  // the blank just after y: the name it touches
     ASSERT_EQ(site.inspected.size(), 2u);
-    EXPECT_EQ(site.inspected[1].second, "");
+    EXPECT_EQ(site.inspected[1].second, "y");
+    ed->inspectWordAt(1, 4);  // '=' between blanks: no name, the function itself
+    ASSERT_EQ(site.inspected.size(), 3u);
+    EXPECT_EQ(site.inspected[2].first, proc.exModule->functions[1]);
+    EXPECT_EQ(site.inspected[2].second, "");
     // A keyword under the caret asks for help instead.
     ed->actOnWordAt(3, 3);
     EXPECT_EQ(site.help, std::vector<std::string>{"return"});

@@ -4,40 +4,33 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/qt/zclipboard.h"
 #include "platform/qt/zqtui.h"
 #include "platform/qwin1252.h"
 #include "qt_test_util.h"
+#include "tests/common/dialogtest.h"
 #include "tests/common/settle.h"
 #include "tests/common/tavtest.h"
 
 namespace {
 
-// Runs `act` on the next modal dialog once it shows.
-void whenModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
+using dialogtest::whenModal;
 
 void press(Qt::Key key) {
     whenModal([key](QWidget* w) {
@@ -177,6 +170,88 @@ TEST(QtFileDialog, NamesGoInAndComeBackAsTheSystemSpellsThem) {
         std::string held = "untouched";
         EXPECT_EQ(qNameFromSystem(path, held), c.held) << c.name;
         EXPECT_EQ(held, c.held ? dir + "/" + c.program : "untouched") << c.name;
+    }
+}
+
+namespace {
+
+// The names the dialog's file list shows (sorted): the rows of its folder
+// that are neither hidden nor grayed.
+std::vector<std::string> listedFiles(QListView* view) {
+    std::vector<std::string> out;
+    const QAbstractItemModel* model = view->model();
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < model->rowCount(root); ++r) {
+        const QModelIndex i = model->index(r, 0, root);
+        if (view->isRowHidden(r) || !(model->flags(i) & Qt::ItemIsEnabled)) continue;
+        out.push_back(i.data().toString().toStdString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// The file dialogs list the files of the type chosen, from the description
+// and pattern pairs a program's FOPENDLG and FSAVEDLG give: a description
+// without the pattern in it ("Text files", "*.txt") lists the files of its
+// pattern, the next type chosen in the list lists its own, and the type
+// chosen comes back with the name.
+TEST(QtFileDialog, ListsTheFilesOfTheTypeChosen) {
+    testApp();
+    zQtUI ui;
+    const std::string dir = tavTmpPath("dialog types");
+    tavFreshFolder(dir);
+    for (const char* name : {"a.txt", "b.txt", "c.dat", "notes"}) std::ofstream(dir + "/" + name) << "1\n";
+    using Names = std::vector<std::string>;
+    struct Case {
+        qFileDialogKind kind;
+        std::vector<qFileFilter> filters;
+        Names first, second;  // listed with the first type, then the second
+        const char* typed;
+    };
+    const Case cases[] = {
+        {qFileDialogKind::Open, {{"Text files", "*.txt"}, {"All files", "*"}}, {"a.txt", "b.txt"},
+         {"a.txt", "b.txt", "c.dat", "notes"}, "b.txt"},
+        {qFileDialogKind::Save, {{"Text files", "*.txt"}, {"All files", "*"}}, {"a.txt", "b.txt"},
+         {"a.txt", "b.txt", "c.dat", "notes"}, "new.txt"},
+        {qFileDialogKind::Open, {{"Data (*.dat)", "*.dat"}, {"Text or data", "*.txt;*.dat"}}, {"c.dat"},
+         {"a.txt", "b.txt", "c.dat"}, "c.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Names first, second;
+        std::vector<std::string> types;
+        whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            auto* view = dialog->findChild<QListView*>("listView");
+            auto* typeList = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(view, nullptr);
+            ASSERT_NE(typeList, nullptr);
+            ASSERT_NE(edit, nullptr);
+            for (int i = 0; i < typeList->count(); ++i) types.push_back(typeList->itemText(i).toStdString());
+            tavWaitFor([&] { return (first = listedFiles(view)) == c.first; });
+            typeList->setFocus();
+            QTest::keyClick(typeList, Qt::Key_Down);
+            tavWaitFor([&] { return (second = listedFiles(view)) == c.second; });
+            edit->setFocus();
+            edit->setText(QString::fromUtf8(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        int filter = 1;
+        std::string path;
+        EXPECT_TRUE(ui.fileDialogWithFilter(c.kind, "Data", dir + "/", c.filters, filter, path, nullptr));
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+        EXPECT_EQ(path, dir + "/" + c.typed);
+        EXPECT_EQ(filter, 2);
+        // A description that names its patterns shows as it is; one that
+        // does not shows them after it.
+        ASSERT_EQ(types.size(), 2u);
+        const std::string& firstType = c.filters[0].description;
+        EXPECT_EQ(types[0], firstType.back() == ')' ? firstType : firstType + " (" + c.filters[0].pattern + ")");
     }
 }
 

@@ -143,7 +143,7 @@ TEST(SaveAs, SiblingNamesFollowTheProgram) {
     EXPECT_EQ(noInput.fullPath, "/w/p");
 }
 
-TEST(SaveAll, ModulesInTabOrderThenTheProgramStoppingAtTheFirstFailure) {
+TEST(SaveAll, ModulesInTabOrderThenTheInputTextThenTheProgramStoppingAtTheFirstFailure) {
     Program p(tavTestTmp());
     qModuleEntry* a = p.add("A", "a.tav");
     qModuleEntry* b = p.add("B", "b.tav");
@@ -159,6 +159,10 @@ TEST(SaveAll, ModulesInTabOrderThenTheProgramStoppingAtTheFirstFailure) {
         order.push_back(e->name);
         return int(order.size()) == failAt ? 0 : 1;
     };
+    steps.saveInput = [&] {
+        order.push_back("input");
+        return failAt == -2 ? 0 : 1;
+    };
     steps.programChanged = [&] { return programChanged; };
     steps.saveProgram = [&] {
         order.push_back("program");
@@ -167,7 +171,7 @@ TEST(SaveAll, ModulesInTabOrderThenTheProgramStoppingAtTheFirstFailure) {
     // Tabs in the order C, A, B: the tab order decides, B is unchanged.
     const std::vector<qModuleEntry*> tabs = {p.main.get(), c, a, b};
     EXPECT_EQ(qSaveAll(tabs, steps), 1);
-    EXPECT_EQ(order, (std::vector<std::string>{"C", "A"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "input"}));
     EXPECT_EQ(c->flags & MODULE_MUST_SAVE, 0);
 
     // The first failure stops: nothing after it, its mark stays.
@@ -185,8 +189,16 @@ TEST(SaveAll, ModulesInTabOrderThenTheProgramStoppingAtTheFirstFailure) {
     p.main->flags |= MODULE_MUST_SAVE;
     programChanged = false;
     EXPECT_EQ(qSaveAll(tabs, steps), 1);
-    EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "program"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "input", "program"}));
     EXPECT_EQ(p.main->flags & MODULE_MUST_SAVE, 0);
+
+    // The Input text after the modules, before the program: when its save
+    // fails, the program is not saved.
+    order.clear();
+    failAt = -2;
+    programChanged = true;
+    EXPECT_EQ(qSaveAll(tabs, steps), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "input"}));
 }
 
 // Two texts of one file (two copies of a module): the file is written once,

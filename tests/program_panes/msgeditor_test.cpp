@@ -18,6 +18,7 @@
 #include "program/panes/qmsgeditor.h"
 #include "program/qmoduleentry.h"
 #include "program/qmodulelist.h"
+#include "tests/common/panefocus.h"
 #include "tests/common/settle.h"
 
 namespace {
@@ -80,11 +81,7 @@ protected:
         pane->markEditor = shown;
         pane->setClientSize(600, 15 * 8 + 3);
         pane->show();
-        QWidget* w = zPaneSurface(pane.get())->window();
-        w->activateWindow();
-        (void)QTest::qWaitForWindowActive(w);
-        pane->setFocus();
-        EXPECT_TRUE(tavWaitOutFirstClickGuard(*pane));
+        tavFocusPaneOf(zPaneSurface(pane.get())->window(), *pane);
     }
     ~MsgEditorTest() override {
         pane.reset();

@@ -531,37 +531,112 @@ TEST(ProgramFiles, ProgramSaveAsMovesTheFollowers) {
     EXPECT_FALSE(std::filesystem::exists(f.dir + "r.tav"));
 }
 
-// An Input text made in an untitled program takes the program's name at the
-// program's first Save As, after the program file was written without it:
-// saved under that name, it is a change of the program the close asks about,
-// and the program saved then finds its Input again when it is reopened.
-TEST(ProgramFiles, AnInputNamedByTheProgramsSaveAsIsKeptByTheNextSave) {
-    FilesFixture f;
-    qProgram& p = f.open(0, 10, true, 800, 600, std::string(), 3);
-    ASSERT_EQ(p.onCommand(qCM_NEW_INPUT, 0), 1);
-    ASSERT_NE(p.inputEditor, nullptr);
-    tavTypeModuleText(p, p.inputEditor, {"1 2 3"});
-    f.ui.answerSaveFile(f.dir + "q", 1);
-    ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
-    EXPECT_EQ(p.inputFile.fullPath, f.dir + "q");
-    ASSERT_EQ(p.saveInputFile(), 1);
-    EXPECT_EQ(p.inputNameChanged, 1);
+// A new Input text has no file: its first save (Ctrl+S with the Input
+// shown) asks for a name, offering the program's with ".txt", whether the
+// program was saved under its name before the Input text was made or
+// after. Saved under that name, it is a change of the program the close
+// asks about, and the program saved then finds its Input again when it is
+// reopened.
+TEST(ProgramFiles, ANewInputTextsFirstSaveAsksForItsName) {
+    for (const bool programFirst : {true, false}) {
+        SCOPED_TRACE(programFirst ? "program saved first" : "Input text made first");
+        FilesFixture f;
+        qProgram& p = f.open(0, 10, true, 800, 600, std::string(), 3);
+        if (programFirst) {
+            f.ui.answerSaveFile(f.dir + "q", 1);
+            ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
+        }
+        ASSERT_EQ(p.onCommand(qCM_NEW_INPUT, 0), 1);
+        ASSERT_NE(p.inputEditor, nullptr);
+        tavTypeModuleText(p, p.inputEditor, {"1 2 3"});
+        if (!programFirst) {
+            f.ui.answerSaveFile(f.dir + "q", 1);
+            ASSERT_EQ(p.saveAs(SAVEAS_PROGRAM), 1);
+        }
+        EXPECT_EQ(p.inputFile.name, "");
+        ASSERT_EQ(p.onCommand(qCM_INPUT, 0), 1);
+        ASSERT_EQ(p.shownPart, -2);
 
-    f.ui.clearRequests();
-    f.ui.answerButton(qIDYES);
-    EXPECT_EQ(p.queryClose("Close"), 1);
-    EXPECT_EQ(f.messages(), std::vector<std::string>{"Input file name of " + f.dir +
-                                                     "q.tav has been changed.\nSave Program before closing?   "});
-    f.program.reset();
+        // Ctrl+S with the Input shown: the Save As dialog, "q.txt" offered;
+        // a name typed without extension gets ".txt".
+        f.ui.clearRequests();
+        f.ui.answerSaveFile(f.dir + "q", 1);
+        ASSERT_EQ(p.onCommand(qCM_SAVE, 1), 1);
+        const auto asked = tavAsked(f.ui);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].caption, "Save Input File As");
+        EXPECT_EQ(asked[0].text, f.dir + "q.txt");
+        EXPECT_EQ(p.inputFile.fullPath, f.dir + "q.txt");
+        EXPECT_EQ(tavFileBytes(f.dir + "q.txt"), "1 2 3\n");
+        EXPECT_FALSE(std::filesystem::exists(f.dir + "q"));
+        EXPECT_EQ(p.inputNameChanged, 1);
 
-    auto w = f.reopen("q.tav");
-    ASSERT_NE(w, nullptr);
-    ASSERT_NE(w->inputEditor, nullptr);
-    EXPECT_EQ(w->inputFile.fullPath, f.dir + "q");
-    EXPECT_EQ(w->editorPane(w->inputEditor)->lineText(0), "1 2 3");
-    // Saved again under the name the program file holds: nothing to ask.
-    ASSERT_EQ(w->saveInputFile(), 1);
-    EXPECT_EQ(w->inputNameChanged, 0);
+        f.ui.clearRequests();
+        f.ui.answerButton(qIDYES);
+        EXPECT_EQ(p.queryClose("Close"), 1);
+        EXPECT_EQ(f.messages(), std::vector<std::string>{"Input file name of " + f.dir +
+                                                         "q.tav has been changed.\nSave Program before closing?   "});
+        f.program.reset();
+
+        auto w = f.reopen("q.tav");
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->inputEditor, nullptr);
+        EXPECT_EQ(w->inputFile.fullPath, f.dir + "q.txt");
+        EXPECT_EQ(w->editorPane(w->inputEditor)->lineText(0), "1 2 3");
+        // Saved again under the name the program file holds: nothing to ask.
+        ASSERT_EQ(w->saveInputFile(), 1);
+        EXPECT_EQ(w->inputNameChanged, 0);
+    }
+}
+
+// Save All saves every changed file of the program: a changed Input text
+// (asked for its name first when it has none) along with the program, and
+// nothing is left "Modified".
+TEST(ProgramFiles, SaveAllSavesAChangedInputText) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "an Input file opened" : "a new Input text in an untitled program");
+        FilesFixture f;
+        qProgram& p = named ? f.fresh() : f.open(0, 10, true, 800, 600, std::string(), 3);
+        if (named) {
+            ASSERT_EQ(p.saveProgram(), 1);
+            std::ofstream(f.dir + "in.txt") << "1 2\n";
+            f.ui.answerOpenFile(f.dir + "in.txt");
+            ASSERT_EQ(p.onCommand(qCM_OPEN_INPUT, 0), 1);
+        } else {
+            ASSERT_EQ(p.onCommand(qCM_NEW_INPUT, 0), 1);
+        }
+        ASSERT_NE(p.inputEditor, nullptr);
+        ASSERT_EQ(p.shownPart, -2);
+        qEditor* pane = p.editorPane(p.inputEditor);
+        pane->placeCaret(0, 0);
+        pane->onChar('9');
+        ASSERT_TRUE(p.inputEditor->isModified());
+        f.ui.clearRequests();
+        if (!named) {
+            f.ui.answerSaveFile(f.dir + "data", 1);  // the Input text's name
+            f.ui.answerSaveFile(f.dir + "p", 1);     // the program's
+        }
+        ASSERT_EQ(p.onCommand(qCM_SAVE_ALL, 0), 1);
+        std::vector<std::string> titles;
+        for (const qUIRequest& r : tavAsked(f.ui)) titles.push_back(r.caption);
+        const std::vector<std::string> expected =
+            named ? std::vector<std::string>{} : std::vector<std::string>{"Save Input File As", "Save Program As"};
+        EXPECT_EQ(titles, expected);
+        const std::string input = f.dir + (named ? "in.txt" : "data.txt");
+        EXPECT_EQ(p.inputFile.fullPath, input);
+        EXPECT_EQ(tavFileBytes(input), named ? "91 2\n" : "9\n");
+        EXPECT_FALSE(p.inputEditor->isModified());
+        EXPECT_EQ(p.inputNameChanged, 0);
+        EXPECT_EQ(f.statusBar->paneBuffer(4), "All saved");
+        EXPECT_EQ(p.caption().find('*'), std::string::npos) << p.caption();
+        // The program file names the Input file: reopened, it is there.
+        f.program.reset();
+        auto w = f.reopen("p.tav");
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->inputEditor, nullptr);
+        EXPECT_EQ(w->inputFile.fullPath, input);
+        EXPECT_EQ(w->editorPane(w->inputEditor)->lineText(0), named ? "91 2" : "9");
+    }
 }
 
 TEST(ProgramFiles, ExecutableAndLibraryThroughSaveAs) {

@@ -928,3 +928,50 @@ TEST(ProgramRun, InspectorNamesTheExecutionPointByItsModule) {
         EXPECT_EQ(insp->executionLabel->label().rfind(c.module, 0), 0u) << insp->executionLabel->label();
     }
 }
+
+// F12 takes the name the caret touches: the one under it or, on a blank or
+// an operator, the one that ends just before it (where a click at a name's
+// end or End leaves the caret); with no name on either side, no variable
+// is inspected.
+TEST(ProgramRun, InspectTakesTheNameTheCaretTouchesOnEitherSide) {
+    RunFixture f;
+    f.setMain("value = 42\ny = value\nz = y+value\nPRINTLN z");
+    f.p->runProgram();
+    ASSERT_TRUE(f.slicesToStopOrEnd());
+    ASSERT_EQ(f.draftText(), "84 \n");
+    struct Case {
+        int line, column;
+        const char* name;  // "" when no name is touched
+        double value;
+    };
+    const Case cases[] = {
+        {1, 2, "", 0},        // on '=' between blanks: first, while no inspector is open
+        {1, 9, "value", 42},  // just after the line's last name, past its end
+        {0, 5, "value", 42},  // on the blank after a name
+        {1, 4, "value", 42},  // on the name's first letter
+        {1, 1, "y", 42},      // after a one-letter name
+        {2, 5, "y", 42},      // on the operator after y
+        {2, 6, "value", 42},  // on the name after the operator
+    };
+    qEditor* pane = f.mainPane();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.column));
+        pane->placeCaret(c.line, c.column);
+        ASSERT_EQ(pane->caretColumn, c.column);
+        f.p->focusPane(pane);
+        f.p->onCommand(qCM_INSPECT, 1);
+        tavSettle();
+        qInspDlg* insp = f.p->inspector;
+        if (!*c.name) {
+            EXPECT_TRUE(!insp || insp->variableName.empty());
+            continue;
+        }
+        ASSERT_NE(insp, nullptr);
+        EXPECT_EQ(insp->variableName, c.name);
+        {
+            ASSERT_NE(insp->variable, nullptr);
+            ASSERT_NE(insp->variable->data, nullptr);
+            EXPECT_EQ(insp->variable->data->realAt(0), c.value);
+        }
+    }
+}

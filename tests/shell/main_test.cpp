@@ -140,6 +140,42 @@ TEST(MainFrame, FirstStartAndExitWriteTheSectionsInOrder) {
     EXPECT_EQ(lines[10], "[eqeditor]");
 }
 
+// A first start shows the frame maximised; restored, the frame, title bar
+// and border included, lies inside the screen's work area, at its top-left
+// corner (640 by 480, or the area when that is smaller): its title bar can
+// be reached to move it or to maximise it again.
+TEST(MainFrame, TheFirstStartsRestoredFrameLiesInsideTheWorkArea) {
+    struct Case {
+        zRect area;  // empty: the screen's own
+    };
+    const Case cases[] = {{zRect{}}, {zRect{100, 40, 900, 640}}, {zRect{0, 30, 500, 400}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.area.left) + "," + std::to_string(c.area.top));
+        zApp::instance().setWorkArea(c.area);
+        MainFixture f;
+        qMain& frame = f.start(f.startup());
+        ASSERT_EQ(frame.startupCode(), 0);
+        EXPECT_TRUE(zIsMaximized(frame));
+        const zRect area = zApp::instance().workArea();
+        ASSERT_FALSE(area.isEmpty());
+        zShowNormal(frame);
+        EXPECT_TRUE(tavWaitFor([&] { return !zIsMaximized(frame); }));
+        tavSettle();
+        const QRect outer = frame.widget()->frameGeometry();
+        EXPECT_EQ(outer.left(), area.left);
+        EXPECT_EQ(outer.top(), area.top);
+        EXPECT_LE(outer.right() + 1, area.right);
+        EXPECT_LE(outer.bottom() + 1, area.bottom);
+        EXPECT_LE(outer.width(), 640);
+        EXPECT_LE(outer.height(), 480);
+        // Not a sliver: most of the default size, or of the area.
+        EXPECT_GE(outer.width(), std::min(640, area.width()) * 9 / 10);
+        EXPECT_GE(outer.height(), std::min(480, area.height()) * 8 / 10);
+        f.frame.reset();
+    }
+    zApp::instance().setWorkArea(zRect{});
+}
+
 TEST(MainFrame, TheStoredPlacementIsTakenAndWrittenBack) {
     MainFixture f;
     f.home.write("[lastfiles]\n[programs]\n[desktop]\n1 1 1 1 0 10 10 620 460 0\n");

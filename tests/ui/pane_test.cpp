@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QDialog>
+#include <QTimer>
 #include <QScrollBar>
 #include <QInputMethodEvent>
 #include <QWheelEvent>
@@ -380,6 +382,44 @@ TEST(IdleList, ARoundCallsEachOnceAndWaitsWhenNoneWorked) {
     });
     QTest::qWait(20);
     EXPECT_EQ(c, 1);
+    EXPECT_FALSE(app.idleTimerActive());
+}
+
+// A task held under a modal box is not polled while the box waits for its
+// answer (a run's slices wait for the box: nothing of the program runs
+// under it): the round that finds nothing else to call stops the idle
+// timer, no later event starts it again while the box is up, and the box's
+// end brings the task's next round.
+TEST(IdleList, NoTimerRunsWhileAModalBoxHoldsTheOnlyTask) {
+    zApp& app = zApp::instance();
+    int calls = 0;
+    int owner = 0;
+    app.addIdleTask(&owner, [&] {
+        ++calls;
+        return 0;
+    }, true);
+    ASSERT_TRUE(tavWaitFor([&] { return calls > 0; }));
+    QDialog box;
+    bool parked = false;
+    int callsUnder = -1;
+    QTimer::singleShot(0, &box, [&] {
+        ASSERT_TRUE(app.modalBoxUp());
+        parked = tavWaitFor([&] { return !app.idleTimerActive(); });
+        callsUnder = calls;
+        // Events that come while the box waits (a repaint, a key) leave
+        // the list at rest.
+        QWidget other;
+        other.show();
+        other.update();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(app.idleTimerActive());
+        EXPECT_EQ(calls, callsUnder);
+        box.accept();
+    });
+    box.exec();
+    EXPECT_TRUE(parked);
+    EXPECT_TRUE(tavWaitFor([&] { return calls > callsUnder; }));
+    app.removeIdleTask(&owner);
     EXPECT_FALSE(app.idleTimerActive());
 }
 

@@ -236,16 +236,21 @@ int32_t crash_overflow(int32_t n) {
     return crash_overflow(n + 1) + pad[0] + pad[4095];
 }
 
-/* ---- a long call that lets nothing in: stays in native code for ms
-   milliseconds (a signal does not cut the sleep short); tav_stalling is 1
-   while it does, for a test that acts during the call */
+/* ---- a long call that lets nothing in: stays in native code until the
+   test sets tav_release (or a minute has passed, so that a broken test
+   ends); tav_stalling is 1 while it does, for a test that acts during the
+   call and then lets it return */
 #include <errno.h>
 #include <time.h>
 int tav_stalling = 0;
-void stall_ms(int32_t ms) {
+int tav_release = 0;
+void stall_until_released(void) {
     __atomic_store_n(&tav_stalling, 1, __ATOMIC_SEQ_CST);
-    struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    for (int i = 0; i < 60000 && !__atomic_load_n(&tav_release, __ATOMIC_SEQ_CST); ++i) {
+        struct timespec t = {0, 1000000L};
+        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        }
     }
+    __atomic_store_n(&tav_release, 0, __ATOMIC_SEQ_CST);
     __atomic_store_n(&tav_stalling, 0, __ATOMIC_SEQ_CST);
 }
