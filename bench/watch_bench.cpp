@@ -79,9 +79,16 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static Bench b;
+// Made by the first run and ended before main returns: the window goes
+// while the toolkit it was made in is still there.
+std::unique_ptr<Bench>& benchSlot() {
+    static std::unique_ptr<Bench> b;
     return b;
+}
+
+Bench& bench() {
+    if (!benchSlot()) benchSlot() = std::make_unique<Bench>();
+    return *benchSlot();
 }
 
 void watchRun(benchmark::State& state) {
@@ -121,4 +128,15 @@ BENCHMARK(watchRun)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (benchSlot()) {
+        benchSlot()->frame.reset();
+        benchSlot().reset();
+        uninstallDocumentEditorPanes();
+    }
+    return 0;
+}
