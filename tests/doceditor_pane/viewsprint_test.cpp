@@ -268,3 +268,61 @@ TEST(ViewNames, VariablesOnlyAViewOfTheReportOrTheDraftNamesAreInUse) {
         EXPECT_TRUE(other) << ::testing::PrintToString(f.messageLines());
     }
 }
+
+namespace {
+
+struct ViewFiles : tavWindowKinds, ProgFixture {
+    std::string dir = tavTestTmp() + "/viewnames/";
+    ViewFiles() { tavFreshFolder(dir); }
+};
+
+}  // namespace
+
+// The same after the program file is saved and opened again: the views
+// read from the file keep vx and tx from being called unused.
+TEST(ViewNames, ViewsReadFromAProgramFileKeepTheirVariablesInUse) {
+    ViewFiles f;
+    const std::string path = f.dir + "names.tav";
+    {
+        qProgram& p = f.open(20, 35, false, 800, 600, path, 0);
+        qDocPane* report = static_cast<qDocPane*>(p.report);
+        auto* view = new qText(&report->docInfo, 1);
+        view->name = "vx";
+        auto* table = new qTable(&report->docInfo, 1);
+        table->columns.resize(1);
+        table->columns[0].setName("tx");
+        ASSERT_EQ(report->objectTable.add(view), 0);
+        ASSERT_EQ(report->objectTable.add(table), 1);
+        std::string text = "vx is ";
+        text += std::string{char(PC_OBJECT), 32, 32, 0} + " and " + std::string{char(PC_OBJECT), 33, 32, 0};
+        report->suspendRecording();
+        report->insertChars(report->bodyStart(), 0, text.data(), int(text.size()));
+        report->resumeRecording();
+        setPaneText(*p.editorPane(p.mainEditor), "vx = 1\ntx = 2\nother = 3\n");
+        ASSERT_EQ(p.saveProgram(), 1);
+        f.program.reset();
+    }
+    qProgramBars bars{f.toolBar.get(), f.statusBar.get(), &f.windowMenu, {&f.editMenu}};
+    auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->isActive = 1;
+    tavSettle();
+    qDocPane* report = static_cast<qDocPane*>(w->report);
+    ASSERT_TRUE(tavWaitFor([report] { return !report->isBusy(); }));
+    // An edit, then Make: the notices listed, the question answered No.
+    qEditor* main = w->editorPane(w->mainEditor);
+    setPaneText(*main, "vx = 1\ntx = 2\nother = 4\n");
+    f.ui.answerButton(qIDNO);
+    w->onCommand(qCM_MAKE, 0);
+    tavSettle();
+    std::vector<std::string> lines;
+    for (int i = 0; i < int(w->messagePane->lineTotal()); ++i) lines.push_back(w->messagePane->lineText(i));
+    bool other = false;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("'vx' is not used"), std::string::npos) << line;
+        EXPECT_EQ(line.find("'tx' is not used"), std::string::npos) << line;
+        if (line.find("'other' is not used") != std::string::npos) other = true;
+    }
+    EXPECT_TRUE(other) << ::testing::PrintToString(lines);
+}
