@@ -326,3 +326,73 @@ TEST(ViewNames, ViewsReadFromAProgramFileKeepTheirVariablesInUse) {
     }
     EXPECT_TRUE(other) << ::testing::PrintToString(lines);
 }
+
+// Two modules: the program saved with views of the main program's
+// variables and of a function of module M (as the main program names it,
+// M.g:ts, and by the function's own name, g:us, the name the compile of M
+// is asked about), opened again, both
+// modules edited, Make: the module's own compile and the main program's
+// are asked about the views read back from the file.
+TEST(ViewNames, ViewsOfASecondModuleReadFromAProgramFileKeepTheirVariablesInUse) {
+    ViewFiles f;
+    const std::string path = f.dir + "study.tav";
+    const std::string modPath = f.dir + "filters.tav";
+    const std::string modText = "FUNCTION g(a)\n\x10\x14ts = a\nus = a\nother2 = 2\n\x10\x15RETURN a\n";
+    {
+        qProgram& q = f.open(20, 35, false, 800, 600, modPath, 0);
+        setPaneText(*q.editorPane(q.mainEditor), modText);
+        ASSERT_EQ(q.saveProgram(), 1);
+        f.program.reset();
+    }
+    {
+        qProgram& p = f.open(20, 35, false, 800, 600, path, 0);
+        ASSERT_EQ(p.moduleList->insertEntry(0, "M", modPath.c_str()), 1);
+        p.rebuildModuleTabs();
+        qDocPane* report = static_cast<qDocPane*>(p.report);
+        const char* names[] = {"vx", "M.g:ts", "g:us"};
+        std::string text = "views ";
+        for (int i = 0; i < 3; ++i) {
+            auto* view = new qText(&report->docInfo, 1);
+            view->name = names[i];
+            ASSERT_EQ(report->objectTable.add(view), i);
+            text += std::string{char(PC_OBJECT), char(32 + i), 32, 0} + " ";
+        }
+        auto* table = new qTable(&report->docInfo, 1);
+        table->columns.resize(2);
+        table->columns[0].setName("tx");
+        table->columns[1].setName("M.g:ts");
+        ASSERT_EQ(report->objectTable.add(table), 3);
+        text += std::string{char(PC_OBJECT), char(35), 32, 0};
+        report->suspendRecording();
+        report->insertChars(report->bodyStart(), 0, text.data(), int(text.size()));
+        report->resumeRecording();
+        setPaneText(*p.editorPane(p.mainEditor), "vx = M.g(1)\ntx = 2\nother = 3\n");
+        ASSERT_EQ(p.saveProgram(), 1);
+        f.program.reset();
+    }
+    qProgramBars bars{f.toolBar.get(), f.statusBar.get(), &f.windowMenu, {&f.editMenu}};
+    auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->isActive = 1;
+    tavSettle();
+    qDocPane* report = static_cast<qDocPane*>(w->report);
+    ASSERT_TRUE(tavWaitFor([report] { return !report->isBusy(); }));
+    ASSERT_EQ(w->moduleList->count(), 1);
+    qModuleEntry* m = w->moduleList->entries[0];
+    ASSERT_EQ(w->showModule(m, 1), 1);
+    setPaneText(*w->editorPane(m->editor.get()), modText + "more = 1\n");
+    setPaneText(*w->editorPane(w->mainEditor), "vx = M.g(1)\ntx = 2\nother = 4\n");
+    f.ui.answerButton(qIDNO);
+    w->onCommand(qCM_MAKE, 0);
+    tavSettle();
+    std::vector<std::string> lines;
+    for (int i = 0; i < int(w->messagePane->lineTotal()); ++i) lines.push_back(w->messagePane->lineText(i));
+    for (const std::string& line : lines)
+        for (const char* shown : {"'vx'", "'tx'", "'ts'", "'us'"})
+            EXPECT_EQ(line.find(std::string(shown) + " is not used"), std::string::npos) << line;
+    // Both modules were compiled by this make, and still name what no
+    // view shows.
+    EXPECT_EQ(lines, (std::vector<std::string>{"M - Notice (line 4): 'other2' is not used",
+                                               "Main - Notice (line 3): 'other' is not used"}));
+}
