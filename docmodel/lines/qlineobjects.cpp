@@ -46,7 +46,17 @@ int32_t lineObjectPixelBaseline(qObject* object, zDisplay* display) {
     return std::clamp(object->pixelBaseline(display), 0, lineObjectPixelHeight(object, display));
 }
 
+// Every pass that draws a document's objects comes through here. A pass
+// off the screen (a printer, a PDF, a picture for the clipboard) draws an
+// object from its data as it stands and leaves the screen's account alone:
+// a refresh the screen still owes the object (its view out of sight when a
+// run ended) stays owed, so that the screen draws the new data when it
+// reaches the object, not the picture it kept from before.
 void paintLineObject(qObject* object, int32_t x, int32_t yBottom, int32_t width, int32_t height, int32_t descent,
                      const qDrawTarget& target, int32_t number) {
-    if (object) object->paint(x, yBottom, width, height, descent, target, number);
+    if (!object) return;
+    const bool offScreen = target.display && target.display->kind() != zDisplayKind::Window;
+    const bool owed = offScreen && object->needsRefresh();
+    object->paint(x, yBottom, width, height, descent, target, number);
+    if (owed) object->qObject::markForRefresh();
 }

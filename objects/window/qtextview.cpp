@@ -115,10 +115,14 @@ void qText::makeValueText() {
         imagText = formatted(im);
     }
     if (!info_) return;
-    const qObjectFont f = currentFont();
-    // The room at the scale the need is measured at: the current display's
-    // (a printer-sized room would let any number fit on the screen).
-    int room = currentWidth;
+    const qObjectFont f = placeFont();
+    // Room and need on one display, the one the document measures on now:
+    // the screen's field against the screen's digits, the printer's field
+    // against the printer's (a screen-sized room against printer digits
+    // leaves a print pass nothing but stars).
+    const zDisplay* on = measuringDisplayOf(*info_);
+    const bool screen = !on || on->kind() == zDisplayKind::Window || on == info_->screenDisplay;
+    int room = screen ? currentWidth : printerWidth;
     if (room == 0) room = measureTextRun(*info_, f, widthTemplate.c_str(), widthChars).width;
     int need = valueText.empty() ? 0 : measureNumber(*info_, f, valueText.c_str());
     if (!imagText.empty())
@@ -170,6 +174,8 @@ void qText::computeExtents(int& printerWidthOut, int& printerAscentOut, int& pri
     if (!info_) return;
     qDocInfo& d = *info_;
     const qObjectFont f = currentFont();
+    placeFont_ = f;
+    placeKnown_ = true;
     if (d.printerDisplay) {
         std::unique_ptr<zFont> pf(d.createFont(f, 0, 1));
         const zFont* old = pf ? d.printerDisplay->selectFont(pf.get()) : nullptr;
@@ -201,12 +207,30 @@ void qText::computeExtents(int& printerWidthOut, int& printerAscentOut, int& pri
 void qText::paint(int x, int bottom, int widthPx, int heightPx, int descent, const qDrawTarget& target, int) {
     if (widthPx <= 0 || heightPx <= 0 || !info_ || !target.display) return;
     if (target.refreshOnly && !needsRefresh()) return;
-    if (needsRefresh()) makeValueText();
-    clearRefresh();
     zDisplay& d = *target.display;
     qDocInfo& info = *info_;
     const bool window = d.kind() == zDisplayKind::Window;
     const bool recording = d.kind() == zDisplayKind::Record;
+    placeFont_ = currentFont();
+    placeKnown_ = true;
+    // The screen keeps its value text from refresh to refresh. A pass off
+    // the screen (a print, a picture) draws the variable's value as it
+    // stands, fitted on its own display, and gives the screen's text back
+    // after: what it fitted there says nothing of the screen's field.
+    struct Kept {
+        qText& view;
+        bool active;
+        std::string value, imag;
+        char sign;
+        ~Kept() {
+            if (!active) return;
+            view.valueText = std::move(value);
+            view.imagText = std::move(imag);
+            view.sign = sign;
+        }
+    } kept{*this, !window, window ? std::string() : valueText, window ? std::string() : imagText, sign};
+    if (!window || needsRefresh()) makeValueText();
+    clearRefresh();
     const int baseline = bottom - descent;
     const int ascent = window ? currentAscent : printerAscent;
     const zRect box{x, baseline - ascent, x + widthPx, baseline - ascent + heightPx};
@@ -436,7 +460,11 @@ void qText::loadSettings(const uint8_t* bytes, int length, qExModule* module) {
 }
 
 // ----------------------------------------------------- plain text and RTF
+// The plain text and the RTF give the value the variable holds now, fitted
+// as on the screen: a view out of sight since a run ended still has the
+// text of its last paint, and its refresh stays owed to the screen.
 void qText::writePlainText(qTape& tape) {
+    makeValueText();
     if (displayable(shown) && shown->type >= VT_INTEGER) {
         if (!valueText.empty()) tape.writeBytes(valueText.data(), uint32_t(valueText.size()));
         if (sign) tape.writeBytes(sign == '+' ? " + " : " - ", 3);
@@ -450,6 +478,7 @@ void qText::writePlainText(qTape& tape) {
 }
 
 int qText::writeRtf(qRtfOut& out) {
+    makeValueText();
     if (displayable(shown) && shown->type >= VT_INTEGER) {
         int n = widthChars;
         if (!valueText.empty() && !imagText.empty()) {

@@ -30,7 +30,10 @@ public:
     bool isFrozen() const { return ownFlags & FROZEN; }
     void setFrozen(bool on);
     void setWidthChars(int w);
-    // Value text, imaginary text and sign from the shown variable.
+    // Value text, imaginary text and sign from the shown variable, fitted
+    // to the field on the display the document measures on now (the
+    // screen, or the printer of a print pass) in the font of the view's
+    // place.
     void makeValueText();
     // The document's current character font as the view measures and draws
     // with it.
@@ -88,5 +91,12 @@ private:
     template <class S> void writeRecord(S& s, bool frozenData);
     template <class S> bool readRecord(S& s);
     void destroyCopy();
+    // The font of the view's place: the document's current font as the
+    // line engine left it when it last measured or drew the view (the
+    // current font itself before that). An export that makes the value
+    // text outside those passes fits it in this font, as the screen does.
+    qObjectFont placeFont() const { return placeKnown_ ? placeFont_ : currentFont(); }
     qDocInfo* info_ = nullptr;
+    qObjectFont placeFont_{};
+    bool placeKnown_ = false;
 };

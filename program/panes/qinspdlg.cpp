@@ -619,10 +619,19 @@ void qInspDlg::setRunning(bool flag) {
     setRefreshTask(flag && watch);
 }
 
+int qInspDlg::watchRefresh() {
+    const int64_t now = zApp::instance().now();
+    if (lastWatchRefresh >= 0 && now >= lastWatchRefresh && now - lastWatchRefresh < kWatchFrameMs) return 0;
+    lastWatchRefresh = now;
+    return refresh();
+}
+
 void qInspDlg::setRefreshTask(bool on) {
     zApp& app = zApp::instance();
     if (on && !refreshTaskActive && programRunning) {
-        app.addIdleTask(this, [this] { return refresh(); });
+        // The first round of a run refreshes at once.
+        lastWatchRefresh = -1;
+        app.addIdleTask(this, [this] { return watchRefresh(); });
         refreshTaskActive = 1;
     } else if (!on && refreshTaskActive) {
         app.removeIdleTask(this);

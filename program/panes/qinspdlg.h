@@ -72,12 +72,21 @@ public:
     int32_t firstIndex = 1;
     int32_t shownKind = 99, shownType = 99, shownRank = 99;
     int32_t watch = 1;
+    // When watchRefresh last refreshed (the toolkit's clock), or -1.
+    int64_t lastWatchRefresh = -1;
 
     // ---- the owner's calls ----
     void setVariable(qExFunction* function, const char* name);
     void setExecutor(qExecutor* e);
     void rebindFunction(qExModule* module);
     int refresh();
+    // The Watch refresh of a running program, from the idle list: a
+    // refresh when the last one is a frame of the screen's pace old
+    // (kWatchFrameMs), nothing before (a program of short statements
+    // changes the variable far more often than anyone can read it).
+    int watchRefresh();
+    // The screen's pace the Watch refresh keeps, in ms: about 30 a second.
+    static constexpr int64_t kWatchFrameMs = 33;
     void setRunning(bool flag);
     void setProgramName(const std::string& name);
     // The owner goes: no callback any more.

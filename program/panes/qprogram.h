@@ -462,6 +462,15 @@ public:
     // One idle round of the run: a request served or a slice run; nonzero
     // when it worked (a slice that found WAIT waiting did not).
     int runSlice();
+    // The run's task on the idle list: runSlice, then, while the slices end
+    // at each statement for the inspector's Watch alone, more of them in
+    // the same round, up to a frame of the Watch refresh's pace (the
+    // loop's events, the inspector's refresh and the documents' work come
+    // between rounds); nonzero when it worked.
+    int runSlices();
+    // The last slice ended at a statement only because Watch asks for each,
+    // and nothing waits for the loop: the next slice may follow at once.
+    bool watchedSliceGoesOn() const;
     int confirmCloseWhileRunning();
     void showInspectedFrame();
     // A slice's run-time error: the message line, the box by its kind, and

@@ -121,7 +121,7 @@ void qProgram::setIdleHandler(int on) {
         // Nor while any other modal box or dialog is up (the Stop question,
         // a dialog opened from a menu): the user answers a program that
         // stands still, and the run goes on when the box closes.
-        app.addIdleTask(&idleHandlerOn, [this] { return runSlice(); }, true);
+        app.addIdleTask(&idleHandlerOn, [this] { return runSlices(); }, true);
         idleHandlerOn = 1;
     } else if (on) {
         // A request for a slice resting through a WAIT: answer it now.
@@ -248,6 +248,36 @@ int qProgram::runSlice() {
     }
     if (inspector && inspector->watchBox && inspector->watchBox->isChecked()) ex->yieldRequest = 1;
     return worked;
+}
+
+// A statement is a slice of its own while Watch is ticked, so that the
+// inspector sees the program between statements, never inside one. A round
+// of the toolkit's loop for each (a timer, the posted events, the idle
+// list) costs far more than a short statement: the slices of one round go
+// on while nothing else waits, until a frame of the inspector's pace has
+// passed. The cap on their number holds when the clock stands still.
+constexpr int kMaxWatchedSlicesPerRound = 1 << 16;
+
+int qProgram::runSlices() {
+    int worked = runSlice();
+    if (!worked || !watchedSliceGoesOn()) return worked;
+    zApp& app = zApp::instance();
+    const int64_t start = app.now();
+    for (int n = 1; n < kMaxWatchedSlicesPerRound && watchedSliceGoesOn(); ++n) {
+        const int64_t now = app.now();
+        if (now < start || now - start >= qInspDlg::kWatchFrameMs) break;
+        if (!runSlice()) break;
+    }
+    return worked;
+}
+
+bool qProgram::watchedSliceGoesOn() const {
+    const qExecutor* ex = currentExecutor;
+    if (!ex || closing || !running || paused || stepping || requestPending || !idleHandlerOn || executeOnStack())
+        return false;
+    if (ex->waiting || ex->outputWritten || documentsBusy()) return false;
+    if (sliceState != SLICE_LINE && sliceState != SLICE_YIELD) return false;
+    return inspector && inspector->watchBox && inspector->watchBox->isChecked();
 }
 
 // ---------------------------------------------------------------- run, step

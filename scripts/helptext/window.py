@@ -338,9 +338,12 @@ def running():
         "the Kind (scalar, array, ...), Type, Dim (the number of dimensions) and Length, and the values "
         "in a list beside their indexes; for an array of more dimensions the Index boxes choose the part "
         "shown. With Watch checked it follows the running program and shows the values of each pause; "
-        "Update reads them again. While Watch is checked the program runs one statement at a time, with "
-        "the window's work between statements, so a run takes many times as long (25 to 500 times for "
-        "programs of many short statements); uncheck Watch for a run at full speed. The lines below name the function whose variable is shown and the one "
+        "Update reads them again. While Watch is checked the program runs one statement at a time and "
+        "the inspector shows the variable again about 30 times a second, so a run of many short statements "
+        "takes longer: FOR k = 1 TO 200000 DO s = s + k took 0.07 to 0.11 s watched against 0.005 to "
+        "0.015 s unwatched on our machine (10 to 30 times as long; a statement that does real work hardly "
+        "notices). The inspector opens with Watch checked; click the box to uncheck it for a run at full "
+        "speed. The lines below name the function whose variable is shown and the one "
         "where the program stands; Calling Function and Called Function move between the active calls.")
     r.section("messages", "The message pane", keywords=("message pane", "messages", "Next Error", "F1 on a "
                                                          "message"))

@@ -182,10 +182,15 @@ struct RealRun {
 };
 
 // Runs idle rounds (the run's slice and the inspector's refresh) until the
-// run pauses or ends; the check sees the inspector after every round.
+// run pauses or ends; the check sees the inspector after every round. The
+// toolkit's clock moves `msPerRound` a round: by default a frame of the
+// Watch refresh's pace, so that the inspector refreshes every round.
 template <class Check>
-void runRounds(RealRun& run, Check check, qInspDlg* watcher = nullptr, int limit = 100000) {
+void runRounds(RealRun& run, Check check, qInspDlg* watcher = nullptr, int limit = 100000,
+               int64_t msPerRound = qInspDlg::kWatchFrameMs) {
     zApp& app = zApp::instance();
+    int64_t now = 1000;
+    app.setClock([&now] { return now; });
     // The run's slice first, then the inspector's refresh, each round.
     if (watcher) watcher->setRunning(false);
     app.addIdleTask(&run, [&run] { return run.slice(); });
@@ -193,8 +198,10 @@ void runRounds(RealRun& run, Check check, qInspDlg* watcher = nullptr, int limit
     for (int i = 0; i < limit && !run.ended && !run.paused; ++i) {
         app.runIdleRound();
         check();
+        now += msPerRound;
     }
     app.removeIdleTask(&run);
+    app.setClock(nullptr);
 }
 
 const char* kProgram =
@@ -327,6 +334,40 @@ TEST(InspectorRun, FollowsARealRun) {
     EXPECT_EQ(insp.boundFunction, nullptr);
     EXPECT_EQ(insp.kindLabel->label(), "?");
     EXPECT_EQ(run.draft.text(), "1 ");
+}
+
+// With the clock moving 1 ms a round, a watched run of one statement a
+// round is refreshed every 33rd round: the first round, then once a frame
+// of the screen's pace, whatever the variable did between.
+TEST(InspectorRun, WatchRefreshesOnceAFrame) {
+    ProgFixture f;
+    qProgram& p = f.open(20, 50, false);
+    RealRun run("s = 0\nFOR k = 1 TO 400 DO s = s + k\nPAUSE\n");
+    ASSERT_NE(run.proc.exModule, nullptr);
+    p.currentExecutor = p.mainExecutor = &run.ex;
+    p.openInspector(run.proc.exModule->main(), "s");
+    ASSERT_NE(p.inspector, nullptr);
+    qInspDlg& insp = *p.inspector;
+    ASSERT_TRUE(insp.watchBox->isChecked());
+    p.running = 1;
+    insp.setRunning(true);
+    std::vector<int> refreshedAt;
+    int round = 0;
+    int64_t last = -2;
+    runRounds(run, [&] {
+        if (insp.lastWatchRefresh != last) refreshedAt.push_back(round);
+        last = insp.lastWatchRefresh;
+        ++round;
+    }, &insp, 100000, 1);
+    ASSERT_TRUE(run.paused);
+    // One statement a round: s = 0, the loop's 400 and the PAUSE.
+    ASSERT_GE(round, 400);
+    ASSERT_FALSE(refreshedAt.empty());
+    EXPECT_EQ(refreshedAt.front(), 0);
+    for (std::size_t i = 1; i < refreshedAt.size(); ++i) EXPECT_EQ(refreshedAt[i] - refreshedAt[i - 1], 33) << i;
+    EXPECT_EQ(int(refreshedAt.size()), (round - 1) / 33 + 1);
+    p.running = 0;
+    insp.setRunning(false);
 }
 
 }  // namespace

@@ -813,6 +813,70 @@ TEST(ProgramRun, InspectorShowsPausedValuesAndWatchYieldsEveryLine) {
     EXPECT_EQ(f.draftText(), "5.005e+05 \n");
 }
 
+// A watched run's statements share a round of the idle list until the
+// toolkit's clock has moved a frame of the Watch refresh's pace: with a
+// clock that moves a frame at every reading each round runs one slice, as
+// many rounds as runSlice alone needs; with a clock that stands still one
+// round runs the loop to its end, or to a breakpoint, which still stops
+// the run before its line.
+TEST(ProgramRun, WatchedStatementsShareARoundUntilAFrameHasPassed) {
+    const std::string text = "s = 0\nFOR i = 1 TO 300 DO s = s + i\nt = s\nPRINTLN t\n";
+    // 1 + 2 + ... + 300 = 45150, printed with four digits after the point.
+    const std::string kSum = "4.515e+04 \n";
+    struct Case {
+        int64_t msPerReading;
+        int breakLine;  // -1: none
+    };
+    // The slices runSlice alone takes for the run, counted first.
+    int slicesAlone = 0;
+    {
+        RunFixture f;
+        f.setMain(text);
+        f.p->openInspector(nullptr, "s");
+        ASSERT_NE(f.p->inspector, nullptr);
+        ASSERT_TRUE(f.p->inspector->watchBox->isChecked());
+        f.p->runProgram();
+        ASSERT_TRUE(f.slicesUntil([&] {
+            ++slicesAlone;
+            return !f.p->running && !f.p->requestPending;
+        }));
+        EXPECT_EQ(f.draftText(), kSum);
+        // Each statement a slice: at least the loop's 300.
+        ASSERT_GT(slicesAlone, 300);
+    }
+    for (const Case& c : {Case{qInspDlg::kWatchFrameMs, -1}, Case{0, -1}, Case{0, 2}}) {
+        SCOPED_TRACE(::testing::Message() << "ms a reading " << c.msPerReading << " breakpoint " << c.breakLine);
+        RunFixture f;
+        f.setMain(text);
+        if (c.breakLine >= 0) toggleBreakpointAt(f.mainPane(), c.breakLine);
+        f.p->openInspector(nullptr, "s");
+        ASSERT_NE(f.p->inspector, nullptr);
+        zApp& app = zApp::instance();
+        int64_t now = 1000;
+        app.setClock([&] { return now += c.msPerReading; });
+        f.p->runProgram();
+        int rounds = 1;
+        auto rests = [&] { return !f.p->requestPending && (f.p->paused || !f.p->running); };
+        for (; rounds < 100000 && !rests(); ++rounds) f.p->runSlices();
+        app.setClock(nullptr);
+        if (c.breakLine >= 0) {
+            // The request's round, the run's set-up and a few rounds at
+            // the ends of statements that are not Watch's alone; none for
+            // each of the loop's 300.
+            EXPECT_LT(rounds, 10);
+            EXPECT_EQ(f.p->paused, 1);
+            EXPECT_EQ(f.p->errorLine, c.breakLine);
+            // Stopped before t = s: nothing printed yet.
+            EXPECT_EQ(f.draftText(), "");
+            continue;
+        }
+        EXPECT_EQ(f.p->running, 0);
+        EXPECT_EQ(f.draftText(), kSum);
+        if (c.msPerReading > 0) EXPECT_EQ(rounds, slicesAlone);
+        else EXPECT_LT(rounds, 10);
+    }
+}
+
 }  // namespace
 
 namespace {
