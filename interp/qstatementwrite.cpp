@@ -6,6 +6,7 @@
 
 #include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
+#include "interp/qexstack.h"
 #include "interp/qvar.h"
 #include "values/qruntimeerror.h"
 #include "values/qworkpoll.h"
@@ -150,11 +151,16 @@ qVar* qStatementWrite::part(qVar* target, const qIndexEntry& entry, int firstInd
     if (!qWorkPollActive()) return target;
     if (!target->data || target->rank < 1) return whole(target, false);
     if (tiny(count, bytes)) return held(target);
+    // The walk's tables of positions, one word an element of each index
+    // vector: the store needs them beside whatever is kept.
+    uint64_t walkBytes = 0;
+    for (int i = 0; i < entry.count; ++i)
+        if (const qVar* x = entry.indexes[i]; x && x->data && x->rank == 1) walkBytes += uint64_t{x->extent(0)} * 4;
     // Numbers over a good part of the variable: a copy of it is a block
     // copy, cheaper than gathering the selection, and a stop drops it.
-    if (target->type != VT_STRING && count * 4 >= target->elementCount()) return whole(target, true);
+    if (target->type != VT_STRING && count * 4 >= target->elementCount()) return whole(target, true, false, walkBytes);
     if (qWorkPollAfter(0)) return nullptr;
-    if (!qMemFits(count * elementBytes(target->type) + bytes)) return held(target);
+    if (!qMemFits(count * elementBytes(target->type) + bytes + 2 * walkBytes)) return held(target);
     qVar* journal = qVar::allocate();
     if (!journal) return held(target);
     int err = 0;
