@@ -13,6 +13,7 @@
 // Run states: a qSliceState (qslicestate.h).
 #include "interp/qexecutor.h"
 
+#include "foundation/qmemory.h"
 #include "output/qprogramoutput.h"
 #include "interp/qalloc.h"
 #include "interp/qbodyplan.h"
@@ -30,7 +31,6 @@
 #include "interp/qresultinto.h"
 #include "interp/qslicestate.h"
 #include "interp/qstatementwrite.h"
-#include "foundation/qmemory.h"
 #include "platform/qui.h"
 #include "values/qbool.h"
 #include "values/qmatherror.h"
@@ -2371,10 +2371,23 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         break;
     }
     case OP_ASSIGN_LIST_WHERE:
-    case OP_ASSIGN_LIST_ELSEWHERE:
-        L.local(n)->assignListMasked(*operandStack, countRegister, &errorCode, &errorVarName,
-                                     opcode == OP_ASSIGN_LIST_WHERE ? 1 : 0);
+    case OP_ASSIGN_LIST_ELSEWHERE: {
+        qVar* t = L.local(n);
+        auto write = [&](qVar* into) {
+            into->assignListMasked(*operandStack, countRegister, &errorCode, &errorVarName,
+                                   opcode == OP_ASSIGN_LIST_WHERE ? 1 : 0);
+        };
+        if (errorCode <= RTE_LAST_WARNING && t->data && t->rank >= 1) {
+            // A masked assignment of a list: through the statement's write,
+            // as one of an array (the list's items and its mask are popped
+            // when a Stop came first).
+            const uint64_t count = t->elementCount();
+            writeWhole(*this, t, true, qStatementWrite::tiny(count, textOf(t)), 0, true, countRegister + 1, write);
+        } else {
+            write(t);
+        }
         break;
+    }
     case OP_ASSIGN_INDEXED:
     case OP_ASSIGN_INDEXED_WHERE:
     case OP_ASSIGN_INDEXED_ELSEWHERE:

@@ -101,6 +101,7 @@ const Case kCases[] = {
     {"masked assignment of a scalar", "WHERE m y = 0.5"},
     {"masked assignment of a complex array into a real one", "WHERE m y = c", nullptr, "y becomes complex: twice its memory"},
     {"masked assignment of a string", "WHERE m s = \"zz\""},
+    {"masked assignment of a list", "WHERE m y = LIST", nullptr, "the list's values are an array of their own"},
     {"indexed assignment of an array", "y[k] = x"},
     {"indexed assignment of a scalar", "s[k] = \"e\""},
     {"indexed assignment of a part", "w[kw] = 0.5"},
@@ -371,6 +372,12 @@ TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
             if (n != 5000)
                 for (std::size_t at; (at = statement.find("5000")) != std::string::npos;)
                     statement.replace(at, 4, std::to_string(n));
+            // LIST: a list of as many values as the arrays have elements.
+            if (const std::size_t at = statement.find("LIST"); at != std::string::npos) {
+                std::string list;
+                for (int i = 0; i < n; ++i) list += (i ? ", " : "") + std::to_string(i % 97);
+                statement.replace(at, 4, list);
+            }
             Compiled program(setup(n) + statement + "\nPRINTLN \"done\"\n");
             ASSERT_TRUE(program.ok);
             qExModule& module = *program.proc.exModule;
