@@ -55,7 +55,7 @@ void foldCell(qExecutor& ex) {
 // the element at its place: that result then needs no zeroed block, and
 // may be the block of the variable the statement assigns it to.
 void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest domain, Fold fold,
-                     bool writesAll = true, uint64_t units = qHeldUnitsFunction) {
+                     bool writesAll = true) {
     qBuiltinFrame f(ex, 1);
     if (fold != kFoldNone) qBuiltinFrame::clearMathError();
     qVar* x = f.arg(0);
@@ -65,7 +65,7 @@ void elementFunction(qExecutor& ex, InPlaceOp inPlace, CopyOp copy, DomainTest d
     const bool promotes = checkable && domain && domain(*x->data, x->dims);
     // (A scalar never has a target: asked here, a scalar call costs no call.)
     if (writesAll && checkable && !promotes && x->rank >= 1) {
-        if (qVar* target = qElementResultTargetFor(ex, x, units)) {
+        if (qVar* target = qElementResultTargetFor(ex, x)) {
             // Into the block the assignment would release; a temporary
             // takes it over as a fresh result would be.
             if (qVar* r = qVar::allocate()) {
@@ -260,10 +260,10 @@ TAV_ELEMENT(builtinExp, exp, nullptr)
 #undef TAV_ELEMENT
 // Tens of times dearer an element than the others.
 void builtinGamma(qExecutor& ex) {
-    elementFunction(ex, &qData::gammaInPlace, &qData::gamma, nullptr, kFoldAll, true, qHeldUnitsSpecial);
+    elementFunction(ex, &qData::gammaInPlace, &qData::gamma, nullptr, kFoldAll, true);
 }
 void builtinGammaLn(qExecutor& ex) {
-    elementFunction(ex, &qData::gammaLnInPlace, &qData::gammaLn, nullptr, kFoldAll, true, qHeldUnitsSpecial);
+    elementFunction(ex, &qData::gammaLnInPlace, &qData::gammaLn, nullptr, kFoldAll, true);
 }
 
 const qScalarElementOps* qScalarElementOpsOf(int opcode) {
@@ -303,7 +303,7 @@ void builtinErf(qExecutor& ex) {
         f.fold();
         return;
     }
-    elementFunction(ex, &qData::erfInPlace, &qData::erf, nullptr, kFoldAll, true, qHeldUnitsSpecial);
+    elementFunction(ex, &qData::erfInPlace, &qData::erf, nullptr, kFoldAll, true);
 }
 
 void builtinRand(qExecutor& ex) { elementFunction(ex, &qData::randInPlace, &qData::rand, nullptr, kFoldNone); }

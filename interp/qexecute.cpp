@@ -13,6 +13,7 @@
 // Run states: a qSliceState (qslicestate.h).
 #include "interp/qexecutor.h"
 
+#include "foundation/qmemory.h"
 #include "output/qprogramoutput.h"
 #include "interp/qalloc.h"
 #include "interp/qbodyplan.h"
@@ -29,6 +30,7 @@
 #include "interp/qquickplan.h"
 #include "interp/qresultinto.h"
 #include "interp/qslicestate.h"
+#include "interp/qstatementwrite.h"
 #include "platform/qui.h"
 #include "values/qbool.h"
 #include "values/qmatherror.h"
@@ -541,65 +543,68 @@ static void containsOperator(qExecutor& ex, Loop& L) {
     withResult(L, [&](qVar*& r) { containsOperatorInto(ex, L, r); });
 }
 
-// The units (qexecutor.h) of writing the elements of a value like v: a
-// string's cost grows with its text, which may move as it is written.
-static uint64_t heldUnits(const qVar& v) {
-    if (v.type == VT_STRING && v.data) {
-        uint64_t units = 0;
-        auto strings = [&](const qData& d, uint32_t n) {
-            for (uint32_t i = 0; i < n; ++i) units += qHeldUnitsString + d.stringAt(i).size() / 4;
-        };
-        if (v.rank == 2) {
-            for (uint32_t r = 0; r < v.dims[0]; ++r)
-                if (const qData* row = v.data->elementAt(r)) strings(*row, v.dims[1]);
-        } else {
-            strings(*v.data, v.elementCount());
-        }
-        return units;
-    }
-    return (v.type == VT_COMPLEX ? qHeldUnitsDear : qHeldUnitsCheap) * v.elementCount();
+// The bytes of text a write of `v`'s elements copies, counted as far as
+// decides whether the write is tiny (qStatementWrite).
+static uint64_t textOf(const qVar* v) {
+    return v ? qStatementWrite::textBytes(*v, qStatementWrite::kTinyBytes) : 0;
 }
 
-// Runs write(into), a statement that writes the variable `target` element
-// by element (an array copied into a variable of its shape, a masked
-// assignment), so that a Stop in the middle leaves the target as it was:
-// in the target's own memory with the Stop held when `units` of work may
-// run held (qExecutor::heldWorkFits), else into a record of its own that
-// takes the target's place once whole - a copy of the target's value
-// (keepOld: the elements the statement does not write stay) or an empty
-// record of its type. write pops what the statement takes, as on the
-// target itself; a copy that memory has no room for leaves the work to
-// the target, held.
-template <class Write>
-static void writeWhole(qExecutor& ex, Loop& L, qVar* target, uint64_t units, bool keepOld, Write write) {
-    if (target->data && ex.heldWorkFits(units)) {
-        qWorkPollHoldScope held;
-        write(target);
+// CLEAR of one variable: an array's zeros (strings "0") go into a fresh
+// record of its shape that takes its place once whole (qStatementWrite),
+// so that a Stop while they are made leaves the old elements; a scalar,
+// a tiny array or one memory has no room for a second of is cleared in
+// place.
+static void clearVariable(qExecutor& ex, qVar* v) {
+    if (!v->data || v->rank < 1) {
+        v->clearData();
         return;
     }
-    withResult(L, [&](qVar*& into) {
-        if (keepOld && target->data) {
-            int err = 0;
-            into = target->clone(&err);
-            if (into) L.st().hold(into);
-        } else if ((into = qVar::allocate())) {
-            L.st().hold(into);
-            into->initEmpty(target->type);
+    qStatementWrite w(ex);
+    const uint64_t n = v->elementCount();
+    qVar* into = w.whole(v, false, qStatementWrite::tiny(n, textOf(v)), n * qStatementWrite::elementBytes(v->type));
+    if (!into) return;
+    if (into != v) {
+        int err = 0;
+        const int before = ex.errorCode;
+        const uint8_t kind = into->kind;
+        const char* shown = into->displayName;
+        into->initLike(v, v->type, &err);
+        into->kind = kind;
+        into->displayName = shown;
+        // A cleared string holds "0", not the empty string of a new array.
+        if (err <= RTE_LAST_WARNING && into->data && v->type == VT_STRING) into->clearData();
+        if (err == RTE_USER_BREAK) return;
+        if (err > RTE_LAST_WARNING || !into->data) {
+            ex.errorCode = err;
+            if (!w.refused(before)) return;
+            into = w.held(v);
         }
-        if (!into) {
-            qWorkPollHoldScope held;
-            write(target);
-            return;
-        }
-        into->kind = target->kind;
-        into->displayName = target->reportName();  // an error names the target
-        write(into);
-        if (ex.errorCode <= RTE_LAST_WARNING && !qWorkPollStopped()) {
-            target->takeOver(*into);
-            target->markChanged();
-        }
-        L.dropTemp(into);
-    });
+    }
+    if (into == v) v->clearData();
+    w.finish();
+}
+
+// Runs write(into), a statement that writes the whole of the variable
+// `target` (an array copied into it, a masked assignment, a shape
+// declaration), through the statement's write (qStatementWrite): a fresh
+// record of its own - a copy of the target's value when `keepOld` (the
+// elements the statement does not write stay) - that takes the target's
+// place once whole; the target itself when the write is tiny or memory has
+// no room for the record (`freshBytes`, what the written value takes)
+// and the value fits the target's memory (`inPlaceFits`).
+// write pops what the statement takes; when a Stop
+// came before anything was written, the `operands` are popped here.
+template <class Write>
+static void writeWhole(qExecutor& ex, qVar* target, bool keepOld, bool tinyWrite, uint64_t freshBytes, bool inPlaceFits,
+                       int operands, Write write) {
+    qStatementWrite w(ex);
+    qVar* into = w.whole(target, keepOld, tinyWrite, freshBytes, inPlaceFits);
+    if (!into) {
+        ex.operandStack->popN(operands);
+        return;
+    }
+    write(into);
+    w.finish();
 }
 
 static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVar*& r) {
@@ -621,21 +626,35 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
         }
         L.dropTemp(r);
     } else {
-        // An array target that the value fits is computed in place, in the
-        // target's own memory: with the Stop held when the work is small
-        // enough (it is then taken after the statement), else into a fresh
-        // result that takes the target's place only when it is whole.
+        // An array target that the value fits is computed into a fresh
+        // result that takes the target's place only when it is whole
+        // (qStatementWrite); a tiny one, or one memory has no room for
+        // twice, in the target's own memory with the Stop held.
         const bool strings = op == OP_CONCAT_ASSIGN;
-        bool inPlace = false, fresh = false;
-        if (target->data && target->rank >= 1 && x && x->data && (x->rank == 0 || !qVar::dimsDiffer(*target, *x))) {
-            const bool dear = target->type == VT_COMPLEX || x->type == VT_COMPLEX;
-            const uint64_t units = strings ? heldUnits(*target) + heldUnits(*x)
-                                           : (dear ? qHeldUnitsDear : qHeldUnitsCheap) * target->elementCount();
-            fresh = !ex.heldWorkFits(units);
-            inPlace = !fresh;
+        bool fresh = false;
+        qStatementWrite w(ex);
+        if (target->data && target->rank >= 1 && x && x->data && (x->rank == 0 || !qVar::dimsDiffer(*target, *x)) &&
+            qWorkPollActive()) {
+            const uint64_t n = target->elementCount();
+            if (qStatementWrite::tiny(n, strings ? textOf(target) + textOf(x) * (x->rank == 0 ? n : 1) : 0)) {
+                w.held(target);
+            } else if (strings && !qMemFits(qStatementWrite::textBytes(*target, UINT64_MAX) +
+                                            qStatementWrite::textBytes(*x, UINT64_MAX) * (x->rank == 0 ? n : 1))) {
+                // No room for the joined texts beside the old ones.
+                w.held(target);
+            } else {
+                fresh = true;
+            }
         }
-        qWorkPollHoldScope held(inPlace);
+        const int before = ex.errorCode;
         r = strings ? ex.stringCompoundTemp(target, x, fresh) : ex.compoundResultTemp(target, x, fresh);
+        // (A target the value makes complex needs the room in place too: a
+        // refusal stands.)
+        if (fresh && (strings || target->type >= x->type) && w.refused(before)) {
+            L.dropTemp(r);
+            w.held(target);
+            r = strings ? ex.stringCompoundTemp(target, x, false) : ex.compoundResultTemp(target, x, false);
+        }
         if (ex.errorCode > RTE_LAST_WARNING) {
             L.dropTemp(r);
         } else if (!r) {
@@ -737,9 +756,15 @@ static void indexedCompoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* targ
         case OP_INDEXED_MUL_ASSIGN: p.multiplyInPlace(*x->data, part->dims); break;
         default: p.divideInPlace(*x->data, part->dims); break;
         }
-        if (ex.errorCode <= RTE_LAST_WARNING) {
-            target->storeSubArray(*part, *entry, ex.firstIndex, &ex.errorCode, &ex.errorVarName);
-            target->markChanged();
+        // The part computed whole, and not stopped: stored back through the
+        // statement's write, which keeps the old elements it covers.
+        if (ex.errorCode <= RTE_LAST_WARNING && !qWorkPollStopped()) {
+            const uint64_t n = part->elementCount();
+            qStatementWrite w(ex);
+            if (qVar* into = w.part(target, *entry, ex.firstIndex, n, textOf(part))) {
+                into->storeSubArray(*part, *entry, ex.firstIndex, &ex.errorCode, &ex.errorVarName);
+                w.finish();
+            }
         }
     }
     L.dropTemp(part);
@@ -2295,7 +2320,8 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         // taken over whole, and a scalar is one element).
         if (errorCode <= RTE_LAST_WARNING && t && v && v != t && v->data && v->rank >= 1 &&
             (v->flags & VF_PROGRAM_OWNED)) {
-            writeWhole(*this, L, t, heldUnits(*v), false,
+            writeWhole(*this, t, false, qStatementWrite::tiny(v->elementCount(), textOf(v)),
+                       qStatementWrite::bytesOf(*v), !qVar::dimsDiffer(*t, *v) && t->type == v->type, 1,
                        [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); });
         } else if (t) {
             t->assign(*operandStack, &errorCode, &errorVarName);
@@ -2310,7 +2336,11 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         qVar* mask = L.top(1);
         const int selectWhen = opcode == OP_ASSIGN_WHERE ? 1 : 0;
         if (errorCode <= RTE_LAST_WARNING && t && mask && mask->rank >= 1) {
-            writeWhole(*this, L, t, heldUnits(*t) + mask->elementCount(), true, [&](qVar* into) {
+            const qVar* value = L.top(0);
+            const uint64_t n = mask->elementCount();
+            const bool tinyWrite = qStatementWrite::tiny(n, textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1));
+            const bool inPlaceFits = !value || !value->data || value->type <= t->type;
+            writeWhole(*this, t, true, tinyWrite, 0, inPlaceFits, 2, [&](qVar* into) {
                 into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
             });
         } else if (t) {
@@ -2341,10 +2371,23 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         break;
     }
     case OP_ASSIGN_LIST_WHERE:
-    case OP_ASSIGN_LIST_ELSEWHERE:
-        L.local(n)->assignListMasked(*operandStack, countRegister, &errorCode, &errorVarName,
-                                     opcode == OP_ASSIGN_LIST_WHERE ? 1 : 0);
+    case OP_ASSIGN_LIST_ELSEWHERE: {
+        qVar* t = L.local(n);
+        auto write = [&](qVar* into) {
+            into->assignListMasked(*operandStack, countRegister, &errorCode, &errorVarName,
+                                   opcode == OP_ASSIGN_LIST_WHERE ? 1 : 0);
+        };
+        if (errorCode <= RTE_LAST_WARNING && t->data && t->rank >= 1) {
+            // A masked assignment of a list: through the statement's write,
+            // as one of an array (the list's items and its mask are popped
+            // when a Stop came first).
+            const uint64_t count = t->elementCount();
+            writeWhole(*this, t, true, qStatementWrite::tiny(count, textOf(t)), 0, true, countRegister + 1, write);
+        } else {
+            write(t);
+        }
         break;
+    }
     case OP_ASSIGN_INDEXED:
     case OP_ASSIGN_INDEXED_WHERE:
     case OP_ASSIGN_INDEXED_ELSEWHERE:
@@ -2380,20 +2423,27 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             }
         };
         if (errorCode <= RTE_LAST_WARNING && t && t->data && t->rank >= 1) {
-            // The elements the indexes select, each written in the array's
-            // own memory: a Stop among them must not leave some written.
+            // The elements the indexes select, written through the
+            // statement's write: a Stop among them must not leave some
+            // written.
             double count = 1;
             for (int i = 0; i < entry->count; ++i) {
                 const qVar* e = entry->indexes[i];
                 count *= e && e->data ? static_cast<double>(e->elementCount()) : static_cast<double>(t->extent(i));
             }
-            // Each goes through the walk of the indexes, far dearer than a
-            // plain copy.
-            const double each = t->type == VT_STRING    ? qHeldUnitsString
-                                : t->type == VT_COMPLEX ? 2 * qHeldUnitsIndexed
-                                                        : qHeldUnitsIndexed;
-            const double units = count * each;
-            writeWhole(*this, L, t, units < 1e18 ? static_cast<uint64_t>(units) : UINT64_MAX, true, store);
+            const uint64_t n = count < 1e18 ? static_cast<uint64_t>(count) : UINT64_MAX;
+            // The text the values copy: a scalar's into every element.
+            uint64_t bytes = 0;
+            const int operands = list ? countRegister : 1;
+            for (int i = 0; i < operands && !L.missing(i); ++i)
+                if (const qVar* v = L.top(i)) bytes += textOf(v) * (v->rank == 0 ? n : 1);
+            qStatementWrite w(*this);
+            if (qVar* into = w.part(t, *entry, firstIndex, n, bytes)) {
+                store(into);
+                w.finish();
+            } else {
+                operandStack->popN(operands);
+            }
         } else if (t) {
             store(t);
         }
@@ -2457,11 +2507,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 const qVar* e = entry->indexes[i];
                 count *= e && e->data && e->type == VT_REAL && e->rank == 0 ? std::fabs(e->data->realValue()) : 0.0;
             }
-            const uint64_t each = v->type == VT_STRING   ? qHeldUnitsString + v->data->stringValue().size() / 4
-                                  : v->type == VT_COMPLEX ? 2
-                                                          : 1;
-            const double units = count * static_cast<double>(each);
-            writeWhole(*this, L, t, units < 1e18 ? static_cast<uint64_t>(units) : UINT64_MAX, false, declare);
+            const uint64_t n = count < 1e18 ? static_cast<uint64_t>(count) : UINT64_MAX;
+            const double bytes = count * static_cast<double>(qStatementWrite::elementBytes(v->type) + textOf(v));
+            // The same shape and type are refilled in place when memory has
+            // no room for a new value; another needs a new value anyway.
+            bool sameShape = t->rank == entry->count && t->type == v->type;
+            for (int i = 0; sameShape && i < entry->count; ++i)
+                sameShape = static_cast<double>(t->extent(i)) ==
+                            (entry->indexes[i] && entry->indexes[i]->data ? entry->indexes[i]->data->realValue() : -1);
+            writeWhole(*this, t, false, qStatementWrite::tiny(n, n * textOf(v)),
+                       bytes < 1e18 ? static_cast<uint64_t>(bytes) : UINT64_MAX, sameShape, 1, declare);
         } else if (t) {
             declare(t);
         }
@@ -2491,7 +2546,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         for (int i = 0; i < n; ++i) {
             if (L.missing(0)) break;
             if (qVar* v = L.top()) {
-                if (opcode == OP_CLEAR_VARS) v->clearData();
+                if (opcode == OP_CLEAR_VARS) clearVariable(*this, v);
                 else v->releaseData();
             }
             operandStack->pop();

@@ -77,20 +77,6 @@ using qBuiltinHandler = void (*)(qExecutor& ex);
 // it): takes the arguments from the operand stack, leaves the result there.
 using qDllCaller = void (*)(qExecutor& ex, qExFunction& function);
 
-// What work done with a Stop held costs an element, in units of an element
-// of plain real arithmetic (+ - * / of reals, a negation, a copy: about a
-// nanosecond), and the units that may run held. Measured on a loaded
-// machine, a unit of each kind below took at most about 1.3 ns, so held
-// work ends within some 45 ms of the Stop (about half that on a quiet
-// machine), whatever the operands; meanwhile the window still breathes.
-inline constexpr uint64_t qHeldUnitsCheap = 1;
-inline constexpr uint64_t qHeldUnitsDear = 8;        // MOD; complex arithmetic
-inline constexpr uint64_t qHeldUnitsFunction = 32;   // an element function (SIN, EXP, LN ...)
-inline constexpr uint64_t qHeldUnitsSpecial = 512;   // GAMMA, GAMMALN, ERF
-inline constexpr uint64_t qHeldUnitsString = 64;     // a string element, and 1 a 4 bytes of its text
-inline constexpr uint64_t qHeldUnitsIndexed = 96;    // an element stored through indexes (a scatter's walk)
-inline constexpr int64_t qHeldWorkLimit = int64_t{1} << 25;
-
 class qExecutor {
 public:
     enum Constant { C_TRUE, C_FALSE, C_PI, C_E, C_MAXNUM, C_ERRVAL, C_MENU, C_COUNT };
@@ -199,20 +185,6 @@ public:
     // it assigns them to (interp/qresultinto.h); off, every result takes a
     // fresh block (the tests compare the two).
     bool resultsIntoTargets = true;
-    // A statement that a Stop ends part way leaves every variable as it
-    // was. Work that writes into a variable's own memory (a result written
-    // into the assigned variable, a compound assignment or a masked one in
-    // place) therefore runs with the Stop held (values/qworkpoll.h) and
-    // takes it at its end - no second block, no copy - but only while the
-    // work is small enough that the held Stop still comes quickly: at most
-    // heldWorkLimit units (qHeldUnits*, an element of plain arithmetic
-    // costing one). Larger work writes into fresh memory that takes the
-    // variable's place at the end, and a Stop in the middle drops it.
-    // Without a poll installed nothing can stop, and everything fits.
-    int64_t heldWorkLimit = qHeldWorkLimit;
-    bool heldWorkFits(uint64_t units) const {
-        return !qWorkPollActive() || units <= static_cast<uint64_t>(heldWorkLimit);
-    }
     // The Stop held to the statement's assignment (stopNotes.heldToAssign).
     void holdStopToAssign() {
         if (stopNotes.heldToAssign) return;

@@ -3,6 +3,7 @@
 
 #include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
+#include "values/qworkpoll.h"
 
 namespace {
 // Ticks (milliseconds) between two messages pumped during one read: well
@@ -20,5 +21,12 @@ bool qExReadPoll::stopRequested() {
     }
     if (!ex_.stopRequest) return false;
     ex_.stopRequest = 0;
+    if (qWorkPollHolding()) {
+        // A read into a variable's own memory (no room for a copy) runs
+        // with the Stop held: it is taken at the statement's end.
+        qWorkPollKeepStop();
+        ex_.stopNotes.workStopped = 1;
+        return false;
+    }
     return true;
 }

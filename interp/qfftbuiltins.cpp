@@ -5,6 +5,7 @@
 // operations; the executor's fftPrepare routines check, copy and promote.
 #include "interp/qnumericbuiltins.h"
 
+#include "interp/qstatementwrite.h"
 #include "values/qdataarray.h"
 #include "values/qruntimeerror.h"
 #include "values/qworkpoll.h"
@@ -36,17 +37,20 @@ void leave(F& f, qVar* copy, bool statement) {
 }
 
 // The value a transform works on: a function's copy (none for a temporary,
-// transformed in place), prepare(0); a statement's too, so that a long
-// transform stopped half way (values/qworkpoll.h) leaves the variable as it
-// was - the copy takes the variable's place at the end. Only when memory
-// has no room for the copy does a statement work on the variable itself,
-// prepare(1).
-template <class Prepare> qVar* transformedCopy(F& f, bool statement, Prepare prepare) {
+// transformed in place), prepare(0); a statement's too, a fresh record of
+// the statement's write (qStatementWrite), so that a long transform stopped
+// half way (values/qworkpoll.h) leaves the variable as it was - the copy
+// takes the variable's place at the end. Only when memory has no room for
+// the copy does a statement work on the variable itself, prepare(1), with
+// the Stop held (the write's fallback).
+template <class Prepare> qVar* transformedCopy(F& f, qStatementWrite* w, qVar* x, Prepare prepare) {
+    const int before = f.ex.errorCode;
     qVar* copy = prepare(0);
-    if (!statement || f.ex.errorCode != RTE_OUT_OF_MEMORY) return copy;
+    // A real variable becomes complex: in place it needs the room a copy
+    // would, so a refusal stands.
+    if (!w || x->type != VT_COMPLEX || !w->refused(before)) return copy;
     f.discard(copy);
-    f.ex.errorCode = 0;
-    f.ex.errorVarName = nullptr;
+    w->held(x);
     return prepare(1);
 }
 
@@ -66,10 +70,8 @@ void transformAll(qExecutor& ex, int direction, bool statement) {
     const bool shifted = ex.operand != 0;
     F::clearMathError();
     qVar* x = f.arg(0);
-    qVar* copy = transformedCopy(f, statement, [&](int inPlace) { return ex.fftPrepare(x, inPlace); });
-    // A statement that works on the variable itself (memory had no room
-    // for the copy) can only finish: a Stop meanwhile waits for its end.
-    qWorkPollHoldScope held(statement && !copy);
+    qStatementWrite w(ex);
+    qVar* copy = transformedCopy(f, statement ? &w : nullptr, x, [&](int inPlace) { return ex.fftPrepare(x, inPlace); });
     if (ex.errorCode <= RTE_LAST_WARNING) {
         qVar* v = copy ? copy : x;
         if (shifted && direction < 0) {
@@ -95,9 +97,9 @@ void transformAlong(qExecutor& ex, int direction, bool statement) {
     F::clearMathError();
     qVar* x = f.arg(0);
     int k = 0;
-    qVar* copy = transformedCopy(f, statement,
+    qStatementWrite w(ex);
+    qVar* copy = transformedCopy(f, statement ? &w : nullptr, x,
                                  [&](int inPlace) { return ex.fftPrepareAlong(x, f.arg(1), &k, inPlace); });
-    qWorkPollHoldScope held(statement && !copy);  // as in transformAll
     if (ex.errorCode <= RTE_LAST_WARNING) {
         qVar* v = copy ? copy : x;
         const int rank = v->rank;
@@ -114,12 +116,13 @@ void transformAlong(qExecutor& ex, int direction, bool statement) {
 
 // The SHIFFT statement on x: shift(into, from) moves the elements of
 // `from` shifted into `into`, or those of `into` itself when from is null.
-// A Stop must not leave x half shifted: small work is done in place with
-// the Stop held, larger work into a new value that takes x's place once
-// whole (values/qworkpoll.h, qExecutor::heldWorkFits).
+// A Stop must not leave x half shifted: the statement's write
+// (qStatementWrite) shifts into a new value that takes x's place once
+// whole; tiny work, or work memory has no room for a new value for, in
+// place with the Stop held.
 template <class Shift> void shiftStatement(F& f, qVar* x, Shift shift) {
-    const uint64_t units = (x->type == VT_COMPLEX ? 2 : 1) * uint64_t{x->elementCount()};
-    if (x->rank >= 1 && !f.ex.heldWorkFits(units)) {
+    qStatementWrite w(f.ex);
+    if (x->rank >= 1 && qWorkPollActive() && !qStatementWrite::tiny(x->elementCount(), 0)) {
         const int before = f.ex.errorCode;
         if (qVar* r = f.newLike(x, x->type)) {
             shift(*r->data, x->data);
@@ -133,14 +136,12 @@ template <class Shift> void shiftStatement(F& f, qVar* x, Shift shift) {
             f.discard(r);
             return;
         }
-        // No room for the new value: in place, held.
-        f.ex.errorCode = before;
-        f.ex.errorVarName = nullptr;
+        if (!w.refused(before)) return;
     }
-    qWorkPollHoldScope held;
+    w.held(x);
     shift(*x->data, nullptr);
     collectRows(x);
-    x->markChanged();
+    w.finish();
 }
 
 void shiftAll(qExecutor& ex, bool statement) {

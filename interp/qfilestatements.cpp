@@ -6,6 +6,7 @@
 #include "interp/qvar.h"
 
 #include "interp/qexstack.h"
+#include "interp/qstatementwrite.h"
 #include "values/qdatafile.h"
 #include "values/qreadpoll.h"
 #include "values/qruntimeerror.h"
@@ -14,6 +15,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -102,43 +105,19 @@ bool defineForReading(qVar& v, int fallbackType, int* err) {
     return true;
 }
 
-// The copies a READ from a file reads into (see readValues); null for a
-// variable read in place. They go when the statement ends.
-struct ReadCopy {
-    qVar* variable;
-    qVar* copy;
-};
-struct ReadCopies {
-    std::vector<ReadCopy> items;
-    ReadCopies() = default;
-    ReadCopies(const ReadCopies&) = delete;
-    ReadCopies& operator=(const ReadCopies&) = delete;
-    ~ReadCopies() {
-        for (ReadCopy& c : items)
-            if (c.copy) qVar::destroy(c.copy);
+// Where a read from a file stands, so that a stopped read puts it back.
+struct FilePlace {
+    std::streampos at = -1;
+    std::ios_base::iostate state{};
+    explicit FilePlace(qDataFile& f)
+        : at(f.stream().rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in)), state(f.stream().rdstate()) {}
+    void restore(qDataFile& f) const {
+        if (at < 0) return;
+        f.stream().clear();
+        f.stream().rdbuf()->pubseekpos(at, std::ios_base::in);
+        f.stream().clear(state);
     }
 };
-
-// A record to read v's value into: its value, or none with its type, and
-// its kind. Null when memory has no room.
-qVar* readCopyOf(const qVar& v) {
-    qVar* copy = nullptr;
-    if (v.data) {
-        int err = 0;
-        copy = v.clone(&err);
-        if (!copy || err > RTE_LAST_WARNING) {
-            if (copy) qVar::destroy(copy);
-            return nullptr;
-        }
-    } else {
-        copy = qVar::allocate();
-        if (!copy) return nullptr;
-        copy->initEmpty(v.type);
-    }
-    copy->kind = v.kind;
-    copy->displayName = v.reportName();
-    return copy;
-}
 
 // The columns of a table statement: the n operands on top of the stack, each
 // defined and of rank at most maxRank. Answers the row count (the longest
@@ -297,19 +276,18 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
     }
     int position = 0;
     // A READ from a file that a Stop ends leaves every variable as it was,
-    // and the file where it was: the values are read into copies that take
-    // the variables' places when the READ ends otherwise (also after an
-    // error, which keeps what was read before it). A read has no bound on
-    // its time (a slow device), so it cannot hold the Stop; the copies cost
-    // the old values once more while the READ lasts. A copy memory has no
-    // room for leaves that variable to be read in place.
-    ReadCopies copies;
-    std::streampos start = -1;
-    std::ios_base::iostate startState{};
+    // and the file where it was: the values are read through the
+    // statement's writes (qStatementWrite), into copies that take the
+    // variables' places when the READ ends otherwise (also after an error,
+    // which keeps what was read before it). A read has no bound on its time
+    // (a slow device), so it cannot hold the Stop; the copies cost the old
+    // values once more while the READ lasts. A copy memory has no room for
+    // leaves that variable to be read in place, the Stop held.
+    std::vector<std::unique_ptr<qStatementWrite>> writes;
+    std::optional<FilePlace> start;
     if (f) {
-        copies.items.reserve(static_cast<std::size_t>(n));
-        start = f->stream().rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-        startState = f->stream().rdstate();
+        writes.reserve(static_cast<std::size_t>(n));
+        start.emplace(*f);
     }
     for (int i = 0; i < n; ++i) {
         qVar* v = stack.peek(n - 1 - i);
@@ -318,9 +296,13 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
             break;
         }
         if (f) {
-            qVar* copy = readCopyOf(*v);
-            copies.items.push_back({v, copy});
-            if (copy) v = copy;
+            writes.push_back(std::make_unique<qStatementWrite>(err, errName));
+            v = writes.back()->whole(v, true);
+            if (!v) {
+                // Stopped while the old value was copied.
+                qSetError(err, errName, RTE_USER_BREAK, nullptr);
+                break;
+            }
         }
         if (!defineForReading(*v, VT_REAL, err)) break;
         if (f) {
@@ -369,17 +351,9 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
     if (f) {
         if (*err == RTE_USER_BREAK || qWorkPollStopped()) {
             // Stopped: the variables keep their values, the file its place.
-            if (start >= 0) {
-                f->stream().clear();
-                f->stream().rdbuf()->pubseekpos(start, std::ios_base::in);
-                f->stream().clear(startState);
-            }
+            start->restore(*f);
         } else {
-            for (ReadCopy& c : copies.items) {
-                if (!c.copy) continue;
-                c.variable->takeOver(*c.copy);
-                c.variable->markChanged();
-            }
+            for (auto& w : writes) w->finish(true);
         }
     }
     stack.popN(n);
@@ -485,11 +459,27 @@ void qVar::readLineOf(qExStack& stack, int* err, const char** errName) {
     }
     if (f->eof()) {
         qSetError(err, errName, RTE_END_OF_FILE, this);
-    } else {
+    } else if (target->rank == 0) {
         target->data->readLine(target->dims, *f);
         target->markChanged();
         if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
         else noteEndOfText(*f);
+    } else {
+        // An array's lines are read through the statement's write, into a
+        // copy that takes the array's place when the read ends unstopped; a
+        // stopped read leaves the array and the file's place as they were.
+        const FilePlace start(*f);
+        qStatementWrite w(err, errName);
+        if (qVar* into = w.whole(target, true)) {
+            into->data->readLine(into->dims, *f);
+            if (qWorkPollStopped()) {
+                start.restore(*f);
+            } else {
+                if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
+                else noteEndOfText(*f);
+                w.finish(true);
+            }
+        }
     }
     stack.pop();
 }

@@ -134,7 +134,9 @@ qVar* compoundResult(qExecutor& ex, qVar* target, qVar* value, bool strings, boo
     Maker make{ex};
     if (target->rank == 0 && value->rank >= 1) return make.like(value, m);
     if (value->rank >= 1 && qVar::dimsDiffer(*target, *value)) return make.likeAtLeast(target, m, value->dims);
-    if (fresh) return make.like(target, m);
+    // A fresh result of the target's shape is written in full: a real one
+    // needs no zeroed block.
+    if (fresh) return strings ? make.like(target, m) : make.likeToOverwrite(target, m);
     if (!strings && target->type < m) target->promoteToComplex(&ex.errorCode);
     return nullptr;
 }

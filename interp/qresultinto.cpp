@@ -9,6 +9,7 @@
 #include "interp/qexop.h"
 #include "interp/qopcodes.h"
 #include "interp/qquickplan.h"
+#include "interp/qstatementwrite.h"
 #include "interp/qvar.h"
 
 #include <cstdint>
@@ -58,12 +59,12 @@ struct Ahead {
 // shaped like `shape`: pushes each followed by an operator that takes them,
 // negations, then the assignment to a program variable holding a real array
 // of that shape in blocks of its own that no later operand is. That
-// variable, or null. Null too when the statement's work from here on (the
-// first operation costing firstUnits an element, each later one its own)
-// is more than may run with a Stop held (qExecutor::heldWorkFits): the
-// whole chain writes into the variable's memory, so a Stop that comes in
-// the middle can only be taken at the assignment.
-qVar* targetAhead(const qExecutor& ex, const qVar* shape, uint64_t firstUnits) {
+// variable, or null. Null too when the statement is to write a fresh block
+// (qStatementWrite::intoVariable): the whole chain writes into the
+// variable's memory, so a Stop that comes in the middle can only be taken
+// at the assignment, which only work that is tiny, or that memory has no
+// room for elsewhere, may do.
+qVar* targetAhead(const qExecutor& ex, const qVar* shape) {
     if (!shape || shape->rank < 1 || shape->rank > 2 || !shape->dims) return nullptr;
     for (int i = 0; i < shape->rank; ++i)
         if (shape->dims[i] == 0) return nullptr;
@@ -72,7 +73,7 @@ qVar* targetAhead(const qExecutor& ex, const qVar* shape, uint64_t firstUnits) {
     const qVar* pushed[kMaxPushed];
     int pushedCount = 0;
     qVar* target = nullptr;
-    uint64_t units = firstUnits;
+    uint64_t steps = 1;
     for (int n = 0; n < kLookAhead && !target; ++n) {
         qExOp o;
         if (!ahead.next(o)) return nullptr;
@@ -95,11 +96,11 @@ qVar* targetAhead(const qExecutor& ex, const qVar* shape, uint64_t firstUnits) {
             if (taker.opcode == OP_MUL && matrixKind && x->kind == VK_MATRIX) return nullptr;
             if (pushedCount == kMaxPushed) return nullptr;
             pushed[pushedCount++] = x;
-            units += taker.opcode == OP_MOD ? qHeldUnitsDear : qHeldUnitsCheap;
+            ++steps;
             break;
         }
         case OP_NEG:
-            units += qHeldUnitsCheap;
+            ++steps;
             break;
         case OP_ASSIGN:
             if (!ex.locals || o.operand < 0 || o.operand >= ex.localCount) return nullptr;
@@ -121,7 +122,9 @@ qVar* targetAhead(const qExecutor& ex, const qVar* shape, uint64_t firstUnits) {
     // before its place is written. A later operand may not.
     for (int k = 0; k < pushedCount; ++k)
         if (pushed[k] == target || pushed[k]->data == target->data) return nullptr;
-    if (!ex.heldWorkFits(units * target->elementCount())) return nullptr;
+    const uint64_t n = target->elementCount();
+    const uint64_t rows = target->rank == 2 ? target->dims[0] : 0;
+    if (!qStatementWrite::intoVariable(n, steps, n * sizeof(double) + rows * 64)) return nullptr;
     return target;
 }
 
@@ -143,15 +146,15 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
     // The linear product of two vectors declared as such is no element-wise
     // operator.
     if (op == OP_MUL && a->kind == VK_MATRIX && b->kind == VK_MATRIX) return nullptr;
-    return targetAhead(ex, shape, op == OP_MOD ? qHeldUnitsDear : qHeldUnitsCheap);
+    return targetAhead(ex, shape);
 }
 
-qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x, uint64_t units) {
+qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x) {
     if (!ex.resultsIntoTargets || ex.errorCode > RTE_LAST_WARNING || !ex.opReader || !x || !x->data) return nullptr;
     // A temporary operand is computed in place; a program array would take
     // a fresh block of its own shape.
     if (x->type != VT_REAL || x->rank < 1 || x->isTemporary()) return nullptr;
-    return targetAhead(ex, x, units);
+    return targetAhead(ex, x);
 }
 
 void qAdoptResultBlocks(qVar* r, qVar* target, const qVar* shape) {

@@ -19,9 +19,10 @@
 //
 // A Stop must not leave y half written either: from the first operator to
 // the assignment the Stop is held (qExecutor::holdStopToAssign) and taken
-// once y is whole. So y's block is taken only when that whole work is
-// small enough to run held (qExecutor::heldWorkFits); larger statements
-// write into a fresh block, which a Stop simply drops.
+// once y is whole. So y's block is taken only when that is allowed to hold
+// the Stop (qStatementWrite::intoVariable: tiny work, or memory without
+// room for the fresh block); other statements write into a fresh block,
+// which a Stop simply drops.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,7 @@ qVar* qResultTargetFor(const qExecutor& ex, int op, const qVar* a, const qVar* b
 // array `x` whose result stays real: the variable it may write f(x) into,
 // or null for a fresh block. The function writes every element, each from
 // the element of x at its place, so x itself may be the target.
-// `units` is what the function costs an element (qHeldUnits*, qexecutor.h).
-qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x, uint64_t units);
+qVar* qElementResultTargetFor(const qExecutor& ex, const qVar* x);
 
 // Hands the target's blocks, just written with the result, over to the
 // empty record `r`: r becomes the temporary a fresh result would have been,

@@ -7,6 +7,7 @@
 
 #include "interp/qalloc.h"
 #include "interp/qexstack.h"
+#include "interp/qstatementwrite.h"
 #include "interp/qvar.h"
 #include "values/qworkpoll.h"
 
@@ -86,7 +87,8 @@ int earlierSame(const qIndexEntry& entry, int i) {
 }
 
 // Fills the position table of an index vector; 0 or the error code.
-int vectorPositions(const qVar& v, int firstIndex, uint32_t bound, bool forWrite, DimSource& s) {
+// `paced`: a stop ends it (not while a journal is written back).
+int vectorPositions(const qVar& v, int firstIndex, uint32_t bound, bool forWrite, DimSource& s, bool paced = true) {
     s.length = v.extent(0);
     s.table = s.length ? static_cast<uint32_t*>(qAlloc(sizeof(uint32_t) * s.length)) : nullptr;
     if (s.length && !s.table) return RTE_OUT_OF_MEMORY;
@@ -97,7 +99,7 @@ int vectorPositions(const qVar& v, int firstIndex, uint32_t bound, bool forWrite
         if (code) return code;
         if (s.table[e] > s.greatest) s.greatest = s.table[e];
         // A stopped statement ends before any element moves.
-        if (pace.step()) return RTE_USER_BREAK;
+        if (paced && pace.step()) return RTE_USER_BREAK;
     }
     return 0;
 }
@@ -108,10 +110,6 @@ uint64_t combinations(const uint32_t* bounds, int k) {
     for (int i = 0; i < k; ++i) n *= bounds[i];
     return n;
 }
-
-// A write of fewer elements than this runs whole without asking for Stop:
-// it takes well under a millisecond.
-constexpr uint64_t kPacedWrite = 1u << 16;
 
 }  // namespace
 
@@ -211,7 +209,7 @@ qVar* qVar::initSubArray(const qVar& source, const qIndexEntry& entry, int first
 }
 
 void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstIndex, int* err,
-                         const char** errName) {
+                         const char** errName, uint64_t limit) {
     const int n = entry.count;
     if (n < 1 || n > qMaxRank || !value.data) { qSetError(err, errName, RTE_DIMENSION, &value); return; }
     // The callers release a value of another rank first; a kept value of
@@ -269,7 +267,7 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
         } else if (x->rank == 1) {
             s.kind = VECTOR;
             s.counter = free;
-            int code = vectorPositions(*x, firstIndex, 0, true, s);
+            int code = vectorPositions(*x, firstIndex, 0, true, s, limit == UINT64_MAX);
             if (code == RTE_OUT_OF_MEMORY || code == RTE_USER_BREAK) { *err = code; return; }
             if (code) { qSetError(err, errName, code, x); return; }
             bounds[free++] = s.length;
@@ -349,50 +347,23 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
         return done;
     };
     const uint64_t count = combinations(bounds, free);
-    if (grow || count < kPacedWrite || !qWorkPollActive()) {
-        // A short write runs whole; so does one into a variable that has
-        // just grown, whose old shape is gone (the stop, when one came, is
-        // taken after the statement).
+    if (limit != UINT64_MAX) {
+        // A journal written back: the first `limit` of the walk, whole.
+        walk(value, nullptr, limit < count ? limit : count);
+        markChanged();
+        return;
+    }
+    if (grow || !qWorkPollActive()) {
+        // A variable that has just grown lost its old shape: the write runs
+        // whole (the statement wrote into a copy, see qStatementWrite).
         walk(value, nullptr, count);
         markChanged();
         return;
     }
-    // A long write must not leave its variable half written when it is
-    // stopped. One that covers a good part of a variable of numbers writes
-    // a copy of it, which takes the variable's place at the end: the copy
-    // of numbers is a block copy, a fraction of the walk's time, and a stop
-    // drops it at once.
-    // Only when memory has no room for the copy (or for the kept elements
-    // below) does the write go into the variable itself, whole.
-    const int before = *err;
-    auto whole = [&] {
-        *err = before;
-        walk(value, nullptr, count);
-        markChanged();
-    };
-    if (type != VT_STRING && count * 4 >= elementCount()) {
-        qVarHolder copy(clone(err));
-        if (*err == RTE_OUT_OF_MEMORY || (copy && !copy->data)) return whole();
-        if (!copy || *err > RTE_LAST_WARNING || qWorkPollAfter(0)) return;
-        std::swap(data, copy->data);
-        qWorkPollStepper pace(count);
-        if (walk(value, &pace, count) < count || qWorkPollAfter(0)) std::swap(data, copy->data);
-        markChanged();
-        return;
-    }
-    // Otherwise it keeps the elements it overwrites, read at the same
-    // positions first (before anything is written, so each is the
-    // variable's own): a stop writes back those of the part it reached.
-    // A stop while they are read ends the statement before anything is
-    // written.
-    qVarHolder old(allocate());
-    if (!old) return whole();
-    old->initSubArray(*this, entry, firstIndex, err, errName);
-    if (*err == RTE_OUT_OF_MEMORY || (*err <= RTE_LAST_WARNING && !old->data)) return whole();
-    if (*err > RTE_LAST_WARNING || qWorkPollAfter(0)) return;
+    // Paced: the statement's write keeps what a stop must give back
+    // (qStatementWrite), and is told how far the walk went.
     qWorkPollStepper pace(count);
-    const uint64_t done = walk(value, &pace, count);
-    if (done < count || qWorkPollAfter(0)) walk(*old, nullptr, done);
+    qStatementWrite::wrote(walk(value, &pace, count));
     markChanged();
 }
 

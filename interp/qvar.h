@@ -179,8 +179,10 @@ struct qVar {
     // ---------------------------------------------------- sub-arrays
     qVar* initSubArray(const qVar& source, const qIndexEntry& entry, int firstIndex, int* err,
                        const char** errName);
+    // Writes `value` at the positions the entry selects. `limit`: only the
+    // first `limit` positions of the walk, whole (a journal written back).
     void storeSubArray(const qVar& value, const qIndexEntry& entry, int firstIndex, int* err,
-                       const char** errName);
+                       const char** errName, uint64_t limit = UINT64_MAX);
 
     // ---------------------------------------------------- ranges, conversions
     void makeRange(qExStack& stack, int* err, const char** errName);

@@ -382,19 +382,24 @@ void qComplexArray::maskedAssign(const qData& source, qDims dims, const qData* m
         return;
     }
     qMaskView m = qMaskView::of(mask, invert);
+    // Paced, as the other element arrays' masked assignment.
     if (sr) {
-        for (uint32_t i = 0; i < n; ++i)
-            if (m.selects(i)) {
-                re_[i] = sr[i];
-                im_[i] = si ? si[i] : 0.0;
-            }
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i)
+                if (m.selects(i)) {
+                    re_[i] = sr[i];
+                    im_[i] = si ? si[i] : 0.0;
+                }
+        });
     } else {
         double x = source.realValue(), y = source.imagValue();
-        for (uint32_t i = 0; i < n; ++i)
-            if (m.selects(i)) {
-                re_[i] = x;
-                im_[i] = y;
-            }
+        qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i)
+                if (m.selects(i)) {
+                    re_[i] = x;
+                    im_[i] = y;
+                }
+        });
     }
 }
 

@@ -229,20 +229,29 @@ public:
         qMaskView m = qMaskView::of(mask, invert);
         const T* src = Tr::data(source);
         if (src == elems_) return;
+        // Paced: a stop ends it after a block, and the statement's write
+        // drops what it wrote into (or holds the stop).
         if constexpr (std::is_same_v<T, double>) {
             if (m.bytes) {
-                qMaskedCopyDoubles(elems_, src, src ? 0.0 : Tr::scalar(source), m.bytes, m.invert, n);
+                const double x = src ? 0.0 : Tr::scalar(source);
+                qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+                    qMaskedCopyDoubles(elems_ + from, src ? src + from : nullptr, x, m.bytes + from, m.invert, to - from);
+                });
                 self().afterChange(n);
                 return;
             }
         }
         if (src) {
-            for (uint32_t i = 0; i < n; ++i)
-                if (m.selects(i)) elems_[i] = src[i];
+            qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+                for (uint32_t i = from; i < to; ++i)
+                    if (m.selects(i)) elems_[i] = src[i];
+            });
         } else {
             T x = Tr::scalar(source);
-            for (uint32_t i = 0; i < n; ++i)
-                if (m.selects(i)) elems_[i] = x;
+            qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+                for (uint32_t i = from; i < to; ++i)
+                    if (m.selects(i)) elems_[i] = x;
+            });
         }
         self().afterChange(n);
     }

@@ -122,6 +122,12 @@ void qWorkPollRelease() {
 
 bool qWorkPollHeld() { return held; }
 
+bool qWorkPollHolding() { return holds > 0; }
+
+void qWorkPollKeepStop() {
+    if (holds > 0) held = true;
+}
+
 bool qWorkPollAfter(unsigned units) {
     if (stopped) return true;
     unitsSinceAsked += units;

@@ -80,6 +80,11 @@ void qWorkPollHold();
 void qWorkPollRelease();
 // True while a stop is kept by a hold.
 bool qWorkPollHeld();
+// True while a hold is in force.
+bool qWorkPollHolding();
+// A stop that came another way (a read's own poll) while a hold is in
+// force: kept as the poll's answer would be.
+void qWorkPollKeepStop();
 
 // A hold for the scope's life (none when `hold` is false).
 class qWorkPollHoldScope {

@@ -5,19 +5,25 @@
 // each stop the run ends with "User Break" at the statement's line and
 // every variable (and the data file's place) is byte for byte what it was
 // before the statement - or, where the statement wrote in a variable's own
-// memory with the Stop held, what the whole statement makes of it; never a
-// mix. With no work allowed to run held, every stop must leave the
-// variables as they were. Unstopped, the statement gives what it gives
-// without any question asked.
+// memory with the Stop held (a tiny write, or memory without room for a
+// fresh record or a journal), what the whole statement makes of it; never
+// a mix. The same with the stop raised as a SIGINT from inside the
+// statement (the handler's flag turned into a stop by the host, as tavrun
+// does), and under a memory budget that refuses the fresh record: the
+// statement then still completes, as it does with room. Unstopped, the
+// statement gives what it gives without any question asked.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "compile_test_util.h"
+#include "foundation/qmemory.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
@@ -30,30 +36,40 @@
 namespace {
 
 // Arrays of 5000 elements: more than a paced loop's fresh start (4096), so
-// that each loop asks several times (blocks of 64, 128, 256 ... elements).
-const char* const kSetup =
-    "x = 1 .. 2 LEN 5000\n"
-    "y = x * 0 + 7\n"
-    "c = x * (1 + 2i)\n"
-    "z = c * 0 + 3i\n"
-    "bb = x < 0\n"
-    "s[5000] : \"ab\"\n"
-    "t = s & \"q\"\n"
-    "w = 1 .. 2 LEN 65536\n"
-    "FILE f = \"numbers.txt\"\n"
-    "BINFILE g = \"numbers.bin\"\n"
-    "m = x > 1.5\n"
-    "k = 5000 .. 1 BY -1\n";
+// that each loop asks several times (blocks of 64, 128, 256 ... elements),
+// and more than a tiny write (qStatementWrite::kTinyElements), so that no
+// write holds the Stop; a second setup of 600 elements writes tiny.
+std::string setup(int n) {
+    const std::string N = std::to_string(n);
+    return "x = 1 .. 2 LEN " + N + "\n"
+           "y = x * 0 + 7\n"
+           "c = x * (1 + 2i)\n"
+           "z = c * 0 + 3i\n"
+           "bb = x < 0\n"
+           "s[" + N + "] : \"ab\"\n"
+           "t = s & \"q\"\n"
+           "w = 1 .. 2 LEN 65536\n"
+           "FILE f = \"numbers.txt\"\n"
+           "BINFILE g = \"numbers.bin\"\n"
+           "m = x > 1.5\n"
+           "k = " + N + " .. 1 BY -1\n"
+           "kw = 1 .. 65536 BY 8\n"
+           "FILE h = \"lines.txt\"\n";
+}
 // The statement's line (0-based), after the setup's.
-constexpr int kStatementLine = 12;
+constexpr int kStatementLine = 14;
 
 struct Case {
     const char* about;
     const char* statement;
-    // The statement's work asks the window today. A kind whose loops do not
-    // ask yet can never stop part way; it stays in the table so that its
-    // first asking loop is held to the same rule.
-    bool asks = true;
+    // Why the statement, at 5000 elements with room for a fresh record,
+    // cannot be stopped inside at least twice (null: it must be).
+    const char* whyNotStopped = nullptr;
+    // Why the statement needs new memory whichever way it writes (null:
+    // without room for a fresh record it writes in place and completes).
+    // Without room it then fails with "Memory allocation failed", every
+    // variable as it was.
+    const char* whyNeedsRoom = nullptr;
 };
 
 const Case kCases[] = {
@@ -61,33 +77,46 @@ const Case kCases[] = {
     {"real result into y (one operator)", "y = x * 2"},
     {"element function into y", "y = SIN(x)"},
     {"element function of y into y", "y = EXP(y) - 1"},
-    {"program array copied into y", "y = x", false},
-    {"complex result into z", "z = c * 2 + 1"},
-    {"boolean result into bb", "bb = x > 1.5", false},
-    {"string result into t", "t = s & \"xyz\""},
+    {"program array copied into y", "y = x", "the copy of a program array asks nothing yet"},
+    {"string array copied into t", "t = s", "the copy of a string array asks nothing yet"},
+    {"complex result into z", "z = c * 2 + 1", nullptr, "a complex result always takes a block of its own"},
+    {"boolean result into bb", "bb = x > 1.5", "a comparison asks nothing yet"},
+    {"string result into t", "t = s & \"xyz\"", nullptr, "the joined strings are new text"},
     {"x += 1", "x += 1"},
     {"x -= y", "x -= y"},
     {"x *= 3", "x *= 3"},
     {"x /= 3", "x /= 3"},
     {"z += c (complex)", "z += c"},
-    {"x += 1i (made complex)", "x += 1i"},
+    {"x += 1i (made complex)", "x += 1i", nullptr, "x becomes complex: twice its memory"},
     {"s &= \"abc\"", "s &= \"abc\""},
-    {"FFT statement", "FFT(w)"},
-    {"SHIFFT statement", "SHIFFT(w)", false},
+    {"indexed compound y[k] += 1", "y[k] += 1", nullptr, "the part is computed in a record of its own"},
+    {"indexed compound of a part, w[kw] *= 2", "w[kw] *= 2", nullptr, "the part is computed in a record of its own"},
+    {"indexed compound of strings, t[k] &= \"x\"", "t[k] &= \"x\"", nullptr, "the part is computed in a record of its own"},
+    {"FFT statement", "FFT(w)", nullptr, "a real array becomes complex: twice its memory"},
+    {"SHIFFT statement", "SHIFFT(w)", "a shift of real numbers is block moves that ask nothing"},
     {"READ from a text file into y", "READ f y"},
-    {"READ from a binary file into y and z", "READ g y, z", false},
-    {"masked assignment of an array", "WHERE m y = x", false},
-    {"masked assignment of a scalar", "WHERE m y = 0.5", false},
-    {"masked assignment of a complex array into a real one", "WHERE m y = c", false},
-    {"indexed assignment of an array", "y[k] = x", false},
-    {"indexed assignment of a scalar", "s[k] = \"e\"", false},
-    {"shape declaration refilling y", "y[5000] : 2.5", false},
-    {"shape declaration reshaping y", "y[2500, 2] : 1", false},
-    {"shape declaration refilling s", "s[5000] : \"cd\"", false},
+    {"READ from a binary file into y and z", "READ g y, z", "a binary read of numbers is one block read that asks nothing"},
+    {"READLN into a string array", "READLN h s"},
+    {"masked assignment of an array", "WHERE m y = x"},
+    {"masked assignment of a scalar", "WHERE m y = 0.5"},
+    {"masked assignment of a complex array into a real one", "WHERE m y = c", nullptr, "y becomes complex: twice its memory"},
+    {"masked assignment of a string", "WHERE m s = \"zz\""},
+    {"masked assignment of a list", "WHERE m y = LIST", nullptr, "the list's values are an array of their own"},
+    {"indexed assignment of an array", "y[k] = x"},
+    {"indexed assignment of a scalar", "s[k] = \"e\""},
+    {"indexed assignment of a part", "w[kw] = 0.5"},
+    {"CLEAR of a real array", "CLEAR y", "the zeros come whole from the allocator: nothing to ask between"},
+    {"CLEAR of a string array", "CLEAR s"},
+    {"shape declaration refilling y", "y[5000] : 2.5", "the fill of a fresh block asks nothing yet"},
+    {"shape declaration reshaping y", "y[2500, 2] : 1", "the fill of a fresh block asks nothing yet", "a new shape is a new block"},
+    {"shape declaration refilling s", "s[5000] : \"cd\"", "the fill of a fresh block asks nothing yet"},
 };
 
-// The files the READ cases read: 5000 numbers as text, and 15000 doubles.
+// The files the READ cases read: 5000 numbers as text, 15000 doubles, and
+// 5000 lines.
 void writeFiles(const std::string& folder) {
+    std::ofstream lines(folder + "/lines.txt");
+    for (int i = 0; i < 5000; ++i) lines << "line " << i << "\n";
     std::ofstream text(folder + "/numbers.txt");
     for (int i = 0; i < 5000; ++i) text << (i * 0.25 - 3) << (i % 10 == 9 ? "\n" : " ");
     std::ofstream bin(folder + "/numbers.bin", std::ios::binary);
@@ -163,17 +192,33 @@ std::string differing(const Snapshot& a, const Snapshot& b) {
     return names;
 }
 
+// The flag a SIGINT raises, as tavrun's handler does.
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void onInterrupt(int) { gInterrupted = 1; }
+
+// How the stop comes and what room the statement has.
+struct Mode {
+    bool sigint = false;  // a SIGINT raised at the stopAt-th poll, not the Stop command
+    bool noRoom = false;  // a budget that refuses the fresh record or journal
+};
+
 // The window as the run sees it: every question of a long operation (and
-// every message a long read pumps) is a poll; the stopAt-th asks to stop.
-// The run first stops before the statement's line.
+// every message a long read pumps) is a poll; the stopAt-th asks to stop
+// (or raises SIGINT, whose flag the host turns into a stop request as
+// tavrun's does). The run first stops before the statement's line.
 struct Host : qRunHost {
     qExecutor* ex = nullptr;
     int polls = 0;
     int stopAt = 0;  // 0: never
     int breakLine = -1;
+    bool sigint = false;
     void poll() {
         ++polls;
-        if (polls == stopAt) ex->stopRequest = 1;
+        if (polls == stopAt) {
+            if (sigint) std::raise(SIGINT);
+            else ex->stopRequest = 1;
+        }
+        if (gInterrupted) ex->stopRequest = 1;
     }
     void pumpOneMessage() override { poll(); }
     bool pumpPendingEvents() override {
@@ -193,28 +238,40 @@ struct SteppingClock : qRunClock {
 struct StopRun {
     Snapshot before;  // the variables when the statement begins
     Snapshot after;   // when the run ends
+    Snapshot next;    // at the line after the statement (a run not stopped)
     int error = 0;
     int line = -1;
     int polls = 0;
     std::string draft;
 };
 
+// Room beyond what the run holds at the statement in the no-room mode:
+// less than any fresh record or journal of the table's arrays.
+constexpr std::uint64_t kNoRoomSlack = 32768;
+
 // One run of the program: up to the statement's line, then the statement
 // with a Stop at its stopAt-th poll (0: none; -1: no host at all, the
 // window's own interval between questions).
-StopRun runOnce(qExModule& module, int stopAt, int64_t heldLimit) {
+StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
     StopRun r;
     qPlainDraft draft;
     qExecutor ex(&draft, nullptr, nullptr);
     Host host;
     host.ex = &ex;
+    host.sigint = mode.sigint;
     SteppingClock clock;
     if (stopAt >= 0) {
         ex.host = &host;
         ex.clock = &clock;
         ex.workPollMillis = 0;
     }
-    ex.heldWorkLimit = heldLimit;
+    gInterrupted = 0;
+    ex.interruptFlag = &gInterrupted;
+    struct sigaction action {}, previous{};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous);
+    std::optional<qMemBudgetScope> budget;
     qLinker::resetRunState(module, true);
     ex.startRun(&module, tavTestTmp());
     ex.lineStops = true;
@@ -235,8 +292,18 @@ StopRun runOnce(qExModule& module, int stopAt, int64_t heldLimit) {
             r.before = snapshot(module);
             host.polls = 0;
             host.stopAt = stopAt;
+            if (mode.noRoom) budget.emplace(qMemHeldBytes() + kNoRoomSlack);
+            if (stopAt == 0) host.breakLine = kStatementLine + 1;
+        } else if (atStatement && host.breakLine == kStatementLine + 1 && ex.currentInstance &&
+                   ex.currentInstance->line == kStatementLine + 1) {
+            host.breakLine = -1;
+            budget.reset();
+            r.next = snapshot(module);
         }
     }
+    budget.reset();
+    sigaction(SIGINT, &previous, nullptr);
+    ex.interruptFlag = &qExecutor::kNeverInterrupted;
     r.polls = host.polls;
     r.after = snapshot(module);
     r.draft = draft.text();
@@ -255,60 +322,100 @@ struct Compiled {
     }
 };
 
+// Every stop of one statement in one mode, k = 1, 2, ... until it ends
+// unstopped: each leaves the variables as before or (a held write) as the
+// whole statement leaves them (as a run not stopped has them at the next
+// line: a run that ends there leaves its files open where they stand).
+// The stops that left them as before.
+int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, Mode mode, bool mayBeRefused) {
+    int before = 0;
+    for (int k = 1; k < 1000; ++k) {
+        SCOPED_TRACE(k);
+        const StopRun r = runOnce(module, k, mode);
+        if (differing(r.before, asked.before) != "") {
+            ADD_FAILURE() << "the setup differs: " << differing(r.before, asked.before);
+            break;
+        }
+        if (mayBeRefused && r.error == RTE_OUT_OF_MEMORY) {
+            // No room for what the statement makes: nothing written.
+            EXPECT_EQ(r.line, kStatementLine);
+            EXPECT_EQ(differing(r.after, r.before), "");
+            break;
+        }
+        if (r.polls < k) {
+            // Past the statement's last question: it ran to its end.
+            EXPECT_EQ(r.error, 0) << r.draft;
+            EXPECT_EQ(differing(r.after, plain.after), "");
+            break;
+        }
+        EXPECT_EQ(r.error, RTE_USER_BREAK) << r.draft;
+        EXPECT_EQ(r.line, kStatementLine);
+        EXPECT_EQ(r.draft, "");
+        if (r.after == r.before) {
+            ++before;
+        } else if (r.after != asked.next) {
+            ADD_FAILURE() << "changed part way: " << differing(r.after, r.before);
+            break;
+        }
+    }
+    return before;
+}
+
 }  // namespace
 
 TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
     writeFiles(tavTestTmp());
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.about);
-        Compiled program(std::string(kSetup) + c.statement + "\nPRINTLN \"done\"\n");
-        ASSERT_TRUE(program.ok);
-        qExModule& module = *program.proc.exModule;
-        // Without questions, and asked at every chance but never stopped:
-        // the same values, and the statement changes something.
-        const StopRun plain = runOnce(module, -1, qHeldWorkLimit);
-        ASSERT_EQ(plain.error, 0) << plain.draft;
-        ASSERT_EQ(plain.draft, "done \n");
-        const StopRun asked = runOnce(module, 0, qHeldWorkLimit);
-        ASSERT_EQ(asked.error, 0);
-        EXPECT_EQ(differing(asked.after, plain.after), "");
-        EXPECT_NE(differing(asked.before, asked.after), "") << "the statement changes something";
-        if (c.asks) {
-            EXPECT_GE(asked.polls, 3) << "the statement asks several times";
-        }
+    for (const int n : {5000, 600}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.about) + " over " + std::to_string(n));
+            std::string statement = c.statement;
+            if (n != 5000)
+                for (std::size_t at; (at = statement.find("5000")) != std::string::npos;)
+                    statement.replace(at, 4, std::to_string(n));
+            // LIST: a list of as many values as the arrays have elements.
+            if (const std::size_t at = statement.find("LIST"); at != std::string::npos) {
+                std::string list;
+                for (int i = 0; i < n; ++i) list += (i ? ", " : "") + std::to_string(i % 97);
+                statement.replace(at, 4, list);
+            }
+            Compiled program(setup(n) + statement + "\nPRINTLN \"done\"\n");
+            ASSERT_TRUE(program.ok);
+            qExModule& module = *program.proc.exModule;
+            // Without questions, and asked at every chance but never
+            // stopped: the same values, and the statement changes something.
+            const StopRun plain = runOnce(module, -1);
+            ASSERT_EQ(plain.error, 0) << plain.draft;
+            ASSERT_EQ(plain.draft, "done \n");
+            const StopRun asked = runOnce(module, 0);
+            ASSERT_EQ(asked.error, 0);
+            ASSERT_FALSE(asked.next.empty());
+            EXPECT_EQ(differing(asked.after, plain.after), "");
+            EXPECT_NE(differing(asked.before, asked.after), "") << "the statement changes something";
+            // Without room for a fresh record the statement still completes
+            // (or, needing new memory whichever way, fails having written
+            // nothing).
+            const StopRun roomless = runOnce(module, 0, {false, true});
+            if (c.whyNeedsRoom && roomless.error == RTE_OUT_OF_MEMORY) {
+                EXPECT_EQ(differing(roomless.after, roomless.before), "");
+            } else {
+                EXPECT_EQ(roomless.error, 0) << roomless.draft;
+                EXPECT_EQ(differing(roomless.after, plain.after), "");
+            }
 
-        // Held work allowed (the default), and none: every stop after the
-        // statement began ends the run at its line, with the variables as
-        // they were or (held) as the whole statement leaves them.
-        for (const int64_t limit : {qHeldWorkLimit, int64_t{0}}) {
-            SCOPED_TRACE(limit == 0 ? "nothing held" : "held work allowed");
-            int stops = 0, whole = 0;
-            for (int k = 1; k < 1000; ++k) {
-                SCOPED_TRACE(k);
-                const StopRun r = runOnce(module, k, limit);
-                ASSERT_EQ(differing(r.before, asked.before), "");
-                if (r.polls < k) {
-                    // Past the statement's last question: it ran to its end.
-                    EXPECT_EQ(r.error, 0);
-                    EXPECT_EQ(differing(r.after, plain.after), "");
-                    break;
-                }
-                ++stops;
-                EXPECT_EQ(r.error, RTE_USER_BREAK) << r.draft;
-                EXPECT_EQ(r.line, kStatementLine);
-                EXPECT_EQ(r.draft, "");
-                if (r.after == plain.after) {
-                    ++whole;
-                } else if (r.after != r.before) {
-                    ADD_FAILURE() << "changed part way: " << differing(r.after, r.before);
-                    break;
+            const int stops = stopsInside(module, plain, asked, {}, false);
+            {
+                SCOPED_TRACE("SIGINT");
+                const int interrupted = stopsInside(module, plain, asked, {true, false}, false);
+                if (n == 5000 && !c.whyNotStopped) {
+                    EXPECT_GE(interrupted, 2) << "stopped inside at least twice";
                 }
             }
-            if (c.asks) {
-                EXPECT_GE(stops, 2);
+            {
+                SCOPED_TRACE("no room");
+                stopsInside(module, plain, asked, {false, true}, c.whyNeedsRoom != nullptr);
             }
-            if (limit == 0) {
-                EXPECT_EQ(whole, 0) << "nothing may finish held";
+            if (n == 5000 && !c.whyNotStopped) {
+                EXPECT_GE(stops, 2) << "stopped inside at least twice";
             }
         }
     }

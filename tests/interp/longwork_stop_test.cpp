@@ -4,6 +4,7 @@
 // user break, taken by the operation, and a poll that never stops changes
 // no bit of the result.
 #include "interp/qexstack.h"
+#include "interp/qstatementwrite.h"
 #include "interp/qvar.h"
 
 #include "test_helpers.h"
@@ -209,12 +210,13 @@ qVar* realVectorTemp(const std::vector<double>& values) {
 
 }  // namespace
 
-// A scatter by an index vector writes into its variable's own elements: a
-// stop at any question of its walk leaves the variable byte for byte what
-// it was; unstopped, every element lands. The index holds repeats, so that
-// an element written twice must come back from before the first write. A
-// write over much of its variable writes a copy, one over a small part of
-// a large variable keeps what it overwrites: both are stopped everywhere.
+// A scatter by an index vector through the statement's write
+// (qStatementWrite): a stop at any question of its walk leaves the variable
+// byte for byte what it was; unstopped, every element lands. The index
+// holds repeats, so that an element written twice must come back from
+// before the first write. A write over much of its variable writes a copy,
+// one over a small part of a large variable journals what it overwrites
+// and writes it back: both are stopped everywhere.
 TEST(LongWorkStop, AScatterStoppedAtAnyQuestionLeavesItsVariableAsItWas) {
     const uint32_t n = 80000;
     std::vector<double> positions(n), values(n);
@@ -243,7 +245,12 @@ TEST(LongWorkStop, AScatterStoppedAtAnyQuestionLeavesItsVariableAsItWas) {
             bool stopped;
             {
                 qWorkPollScope scope(&poll, 0);
-                x->storeSubArray(*value, *idx.topEntry(), 1, &err, &name);
+                qStatementWrite w(&err, &name);
+                if (qVar* into = w.part(x, *idx.topEntry(), 1, n, 0)) {
+                    EXPECT_EQ(w.way(), size == n ? qStatementWrite::Way::Fresh : qStatementWrite::Way::Journal);
+                    into->storeSubArray(*value, *idx.topEntry(), 1, &err, &name);
+                    w.finish();
+                }
                 stopped = qWorkPollTakeStop();
             }
             idx.dropTop(stack);

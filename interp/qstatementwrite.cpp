@@ -1,0 +1,224 @@
+// qStatementWrite: the one place that keeps a statement's write whole or
+// not at all (see the header); it leans on the work poll's hold
+// (values/qworkpoll.h) and on the element walks of interp/qsubarray.cpp,
+// which gather the journal and write it back in the same order.
+#include "interp/qstatementwrite.h"
+
+#include "foundation/qmemory.h"
+#include "interp/qexecutor.h"
+#include "interp/qexstack.h"
+#include "interp/qvar.h"
+#include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
+
+#include <new>
+#include <string>
+
+namespace {
+// The part write in place whose element store reports what it wrote.
+thread_local qStatementWrite* gJournalling = nullptr;
+thread_local uint64_t gWritten = 0;
+}  // namespace
+
+uint64_t qStatementWrite::elementBytes(int type) {
+    switch (type) {
+    case VT_BOOLEAN: return 1;
+    case VT_COMPLEX: return 2 * sizeof(double);
+    case VT_STRING: return sizeof(std::string);
+    default: return sizeof(double);
+    }
+}
+
+uint64_t qStatementWrite::bytesOf(const qVar& v) {
+    if (!v.data) return 0;
+    return uint64_t{v.elementCount()} * elementBytes(v.type) + textBytes(v, UINT64_MAX);
+}
+
+uint64_t qStatementWrite::textBytes(const qVar& v, uint64_t upTo) {
+    if (v.type != VT_STRING || !v.data) return 0;
+    uint64_t bytes = 0;
+    auto strings = [&](const qData& d, uint32_t n) {
+        for (uint32_t i = 0; i < n && bytes <= upTo; ++i) bytes += d.stringAt(i).size();
+    };
+    if (v.rank == 2) {
+        for (uint32_t r = 0; r < v.dims[0] && bytes <= upTo; ++r)
+            if (const qData* row = v.data->elementAt(r)) strings(*row, v.dims[1]);
+    } else {
+        strings(*v.data, v.elementCount());
+    }
+    return bytes;
+}
+
+bool qStatementWrite::intoVariable(uint64_t elements, uint64_t steps, uint64_t freshBytes) {
+    if (!qWorkPollActive()) return true;
+    if (elements <= kTinyElements && elements * steps <= kTinyElements) return true;
+    return !qMemFits(freshBytes);
+}
+
+qStatementWrite::qStatementWrite(qExecutor& ex) : qStatementWrite(&ex.errorCode, &ex.errorVarName) {}
+
+qStatementWrite::~qStatementWrite() { drop(); }
+
+void qStatementWrite::drop() {
+    if (gJournalling == this) gJournalling = outer_;
+    if (record_) {
+        qVar::destroy(record_);
+        record_ = nullptr;
+    }
+    if (holding_) {
+        holding_ = false;
+        qWorkPollRelease();
+    }
+}
+
+void qStatementWrite::hold() {
+    way_ = Way::Held;
+    if (!holding_) {
+        holding_ = true;
+        qWorkPollHold();
+    }
+}
+
+void qStatementWrite::wrote(uint64_t elements) {
+    if (gJournalling) gWritten = elements;
+}
+
+qVar* qStatementWrite::held(qVar* target) {
+    if (record_) {
+        qVar::destroy(record_);
+        record_ = nullptr;
+    }
+    target_ = target;
+    way_ = Way::Direct;
+    if (qWorkPollActive()) hold();
+    return target;
+}
+
+bool qStatementWrite::refused(int errorBefore) {
+    if (*err_ != RTE_OUT_OF_MEMORY || errorBefore == RTE_OUT_OF_MEMORY) return false;
+    *err_ = errorBefore;
+    *errName_ = nullptr;
+    return true;
+}
+
+qVar* qStatementWrite::whole(qVar* target, bool keepOld, bool tinyWrite, uint64_t freshBytes, bool inPlaceFits) {
+    target_ = target;
+    if (!qWorkPollActive()) return target;
+    if (tinyWrite) return held(target);
+    if (qWorkPollAfter(0)) return nullptr;
+    if (!target->data) keepOld = false;
+    if (keepOld) freshBytes += bytesOf(*target);
+    auto noRoom = [&]() -> qVar* {
+        if (inPlaceFits) return held(target);
+        *err_ = RTE_OUT_OF_MEMORY;
+        *errName_ = target->reportName();
+        target_ = nullptr;
+        return nullptr;
+    };
+    if (!qMemFits(freshBytes)) return noRoom();
+    qVar* into = nullptr;
+    if (keepOld) {
+        int err = 0;
+        try {
+            into = target->clone(&err);
+        } catch (const std::bad_alloc&) {
+            into = nullptr;
+            err = RTE_OUT_OF_MEMORY;
+        }
+        if (into && err > RTE_LAST_WARNING) {
+            qVar::destroy(into);
+            into = nullptr;
+        }
+        // A copy that a Stop ended part way is no copy.
+        if (err == RTE_USER_BREAK || qWorkPollAfter(0)) {
+            if (into) qVar::destroy(into);
+            return nullptr;
+        }
+    } else if ((into = qVar::allocate())) {
+        into->initEmpty(target->type);
+    }
+    if (!into) return noRoom();
+    into->kind = target->kind;
+    into->displayName = target->reportName();  // an error names the target
+    record_ = into;
+    way_ = Way::Fresh;
+    return into;
+}
+
+qVar* qStatementWrite::part(qVar* target, const qIndexEntry& entry, int firstIndex, uint64_t count,
+                            uint64_t bytes) {
+    target_ = target;
+    if (!qWorkPollActive()) return target;
+    if (!target->data || target->rank < 1) return whole(target, false);
+    if (tiny(count, bytes)) return held(target);
+    // The walk's tables of positions, one word an element of each index
+    // vector: the store needs them beside whatever is kept.
+    uint64_t walkBytes = 0;
+    for (int i = 0; i < entry.count; ++i)
+        if (const qVar* x = entry.indexes[i]; x && x->data && x->rank == 1) walkBytes += uint64_t{x->extent(0)} * 4;
+    // Numbers over a good part of the variable: a copy of it is a block
+    // copy, cheaper than gathering the selection, and a stop drops it.
+    if (target->type != VT_STRING && count * 4 >= target->elementCount()) return whole(target, true, false, walkBytes);
+    if (qWorkPollAfter(0)) return nullptr;
+    if (!qMemFits(count * elementBytes(target->type) + bytes + 2 * walkBytes)) return held(target);
+    qVar* journal = qVar::allocate();
+    if (!journal) return held(target);
+    int err = 0;
+    const char* name = nullptr;
+    try {
+        journal->initSubArray(*target, entry, firstIndex, &err, &name);
+    } catch (const std::bad_alloc&) {
+        err = RTE_OUT_OF_MEMORY;
+    }
+    if (err == RTE_OUT_OF_MEMORY) {
+        qVar::destroy(journal);
+        return held(target);
+    }
+    if (err == RTE_USER_BREAK || qWorkPollAfter(0)) {
+        qVar::destroy(journal);
+        return nullptr;
+    }
+    if (err > RTE_LAST_WARNING || !journal->data) {
+        // A selection past the variable's extents grows it (its old shape
+        // goes), or one the store refuses with its own error: into a copy.
+        qVar::destroy(journal);
+        return whole(target, true);
+    }
+    record_ = journal;
+    entry_ = &entry;
+    firstIndex_ = firstIndex;
+    way_ = Way::Journal;
+    outer_ = gJournalling;
+    gJournalling = this;
+    gWritten = 0;
+    return target;
+}
+
+void qStatementWrite::finish(bool afterError) {
+    if (!target_) return drop();
+    switch (way_) {
+    case Way::Fresh:
+        if ((afterError || *err_ <= RTE_LAST_WARNING) && *err_ != RTE_USER_BREAK && !qWorkPollStopped()) {
+            const uint8_t kind = target_->kind;
+            target_->takeOver(*record_);
+            target_->kind = kind;
+        }
+        break;
+    case Way::Journal:
+        written_ = gWritten;
+        gJournalling = outer_;
+        outer_ = nullptr;
+        if (qWorkPollStopped() && written_ > 0) {
+            // Back over the elements the walk reached, in its order; a stop
+            // is not taken again meanwhile.
+            int err = 0;
+            const char* name = nullptr;
+            target_->storeSubArray(*record_, *entry_, firstIndex_, &err, &name, written_);
+        }
+        break;
+    default:
+        break;
+    }
+    target_->markChanged();
+    drop();
+}
