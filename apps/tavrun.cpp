@@ -62,9 +62,12 @@ const char kHelp[] =
     "  --answers FILE   answers for message boxes, prompts, menus and file\n"
     "                   dialogs, one a line, used in order:\n"
     "                     button NAME   OK, Cancel, Abort, Retry, Ignore, Yes or No\n"
-    "                     input TEXT    a prompt confirmed with TEXT\n"
+    "                     input TEXT    a prompt confirmed with TEXT (at most 256\n"
+    "                                   characters: the rest is cut, and the\n"
+    "                                   echo says so)\n"
     "                     cancel        a prompt cancelled\n"
-    "                     menu N        item N of a popup menu (from 1; 0 for none)\n"
+    "                     menu N        item N of a popup menu (1 to 100000; 0 for\n"
+    "                                   none)\n"
     "                     open PATH     the Open dialog's choice (no PATH: cancel)\n"
     "                     save PATH     the Save As dialog's choice (no PATH: cancel)\n"
     "                   lines starting with # are comments, and a byte-order\n"
@@ -81,10 +84,11 @@ const char kHelp[] =
     "                   three quarters of the memory available when the run\n"
     "                   starts (or of the control group's limit), and under\n"
     "                   ulimit -v no more than 7/8 of what the limit leaves\n"
-    "                   beyond what is mapped then, less 192 MiB\n"
+    "                   beyond what is mapped then, less 16 MiB for tavrun's\n"
+    "                   own messages and output\n"
     "  --threads N      run the long numerical kernels (matrix products, LINSOL,\n"
-    "                   INV, DET, arithmetic on large arrays) on N threads; 0 for\n"
-    "                   one per core. Without it the settings file's [threads]\n"
+    "                   INV, DET, arithmetic on large arrays) on N threads, N\n"
+    "                   from 0 to 1024; 0 for one per core. Without it the settings file's [threads]\n"
     "                   count is used, else one per core. Results are the same\n"
     "                   with any number.\n"
     "  --help           show this text and exit\n"
@@ -108,15 +112,16 @@ const char kHelp[] =
     "  64  bad usage, or a file that cannot be read, is too large or (the main\n"
     "      module) holds nothing\n"
     "  71  not enough memory to go on outside the run (reading, compiling or\n"
-    "      linking the program when the system has no more)\n"
+    "      linking the program when the system has no more, or a thread that\n"
+    "      cannot start)\n"
     "\n"
     "Limits: a module, Input text or answers file holds at most 64 MiB (a larger\n"
     "file is refused from its size, unread); a module holds at most 32,767\n"
     "lines (more is a compile error) and a module line at most 500 characters.\n"
     "Output that cannot be written (a full disk, a closed standard output) ends\n"
     "the run with \"Output error\". Words of the command line or of an answers\n"
-    "file that messages repeat show a control byte or a byte that is not UTF-8\n"
-    "as \\xHH.\n";
+    "file, paths and the texts of dialogs that messages repeat show a control\n"
+    "byte or a byte that is not UTF-8 as \\xHH.\n";
 
 void onInterrupt(int) { qRunInterrupted = 1; }
 
@@ -143,11 +148,7 @@ bool optionValue(const std::string& a, int& i, int argc, char** argv, std::strin
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Before the numerical kernels start their threads.
-    qMemFitAddressLimit();
+int tavrun(int argc, char** argv) {
     qRunRequest request;
     std::string memoryLimit;
     bool optionsEnd = false;
@@ -211,15 +212,20 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
 
     request.leaveToExit = !qSanitizedBuild;
+    return qRunProgram(request, stdout, stderr);
+}
 
-    // Memory that reading or compiling the program cannot have ends tavrun
-    // with a message, never an abort (the run's own ends the run at its
-    // statement with "Memory allocation failed").
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any thread starts.
+    qMemFitAddressLimit();
+    // Memory the command line or the settings cannot have ends tavrun with
+    // its status, never an abort (qRunProgram sees to the rest).
     try {
-        return qRunProgram(request, stdout, stderr);
+        return tavrun(argc, argv);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    std::fputs("tavrun: not enough memory to go on\n", stderr);
-    return RUN_EXIT_NO_MEMORY;
+    return qRunOutOfMemory(stderr);
 }

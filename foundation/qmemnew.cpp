@@ -1,13 +1,12 @@
-// The global operator new and delete (every form), replaced so that the
-// budget sees the blocks of the C++ library a running program makes (the
-// text of a string, a work vector) beside those of qAlloc; inside a run
-// scope they also meet the budget and the tests' failure plan. The blocks
-// themselves come from qnewblocks.cpp; this file counts them, per thread,
-// and keeps the common block (a short string's text, made and freed by the
-// million) as cheap as the C library's malloc and free.
+// operator new's front end: the global operator new and delete (every form)
+// over the table of block methods, so that the budget sees the blocks of the
+// C++ library a running program makes (a string's text, a work vector)
+// beside those of qAlloc; inside a run scope they meet the budget and the
+// failure plan too. Counted per thread, so that the common block (a short
+// string's text, made and freed by the million) costs what malloc and free do.
+// The budget rule lives here, beside the count it reads.
 #include "foundation/qmemory.h"
 #include "foundation/qmemshared.h"
-#include "foundation/qnewblocks.h"
 #include "foundation/qsanitized.h"
 
 #include <atomic>
@@ -16,14 +15,11 @@
 #include <new>
 
 #if TAV_THREAD_SANITIZED && defined(__clang__)
-// Under ThreadSanitizer the sanitizer's runtime serves malloc and this
-// file's operator new stays (its blocks carry their sizes, see
-// qnewblocks.h). clang's static runtime brings an operator new of its own,
-// which clashes with this one, so that build links clang's shared runtime
-// (CMakeLists.txt); but nothing starts that runtime before the C++
-// library's own start-up calls through it. An entry in the executable's
-// pre-initialisation array starts it first, as the static runtime does for
-// itself. (In this file, which every program links for its operator new.)
+// Under ThreadSanitizer this operator new stays (over the carried table).
+// clang's static runtime brings an operator new of its own, so that build
+// links the shared runtime (CMakeLists.txt), which nothing starts before the
+// C++ library's start-up calls through it: an entry in the executable's
+// pre-initialisation array starts it first.
 extern "C" void __tsan_init();
 namespace {
 [[gnu::section(".preinit_array"), gnu::used]] void (*const gStartThreadSanitizer)() = __tsan_init;
@@ -32,22 +28,17 @@ namespace {
 
 namespace {
 
-// Bytes held by blocks of the global operator new, counted from the first
-// one on: a block made in a run and freed after it (or made before and freed
-// in it) keeps the figure right. Each thread sums its changes and hands
-// the sum on as soon as it passes kNewFlush either way (an atomic addition
-// for every small block and every free was a tenth of a short string's
-// life), and what is left when the thread ends; a block made from
-// kNewDirect bytes on is counted into gNewHeld at once. So another live
-// thread's figure is late by at most kNewFlush, and none is lost.
+// Bytes held by blocks of operator new, counted from the first one on. Each
+// thread sums its changes and hands the sum on once it passes kNewFlush
+// either way, and when it ends (an atomic addition per block was a tenth of
+// a short string's life); a block of kNewDirect bytes or more is counted at
+// once. So a live thread's figure is late by at most kNewFlush.
 std::atomic<std::int64_t> gNewHeld{0};
 constexpr std::int64_t kNewDirect = std::int64_t{4} << 10;
 constexpr std::int64_t kNewFlush = std::int64_t{32} << 10;
 
-// What a thread counts of operator new: one record, so that a block reaches
-// one thread-local address, and trivial, so that no access needs a guard.
-// Its mode is all that the common block asks: whether the thread counts,
-// and whether the quick path may read the C library's size word.
+// What a thread counts: one trivial record (no guard on access). Its mode is
+// all the common block asks: whether the quick path may read the size word.
 enum : unsigned char {
     kThreadFresh,    // no block counted yet: the hand-on at its end is not arranged
     kThreadWord,     // small blocks summed in `change`; the quick path reads the size word
@@ -62,9 +53,7 @@ struct NewThread {
 };
 thread_local NewThread tNew{0, false, kThreadFresh, false};
 
-// Hands the thread's sum on when the thread ends (its destructor runs with
-// the thread's other thread-local destructors, or at exit for the first
-// thread).
+// Hands the thread's sum on when the thread ends.
 struct NewHandOn {
     ~NewHandOn() {
         gNewHeld.fetch_add(tNew.change, std::memory_order_relaxed);
@@ -74,12 +63,12 @@ struct NewHandOn {
     }
 };
 
-// The thread's first counted block arranges the hand-on. (The C library
-// records the destructor with calloc, not operator new.)
+// The thread's first counted block arranges the hand-on (the C library
+// records the destructor with calloc, not operator new).
 [[gnu::noinline]] void startCounting(NewThread& t) noexcept {
     static thread_local NewHandOn handOn;
     (void)&handOn;
-    t.mode = qNewBlocksFromLibrary() ? kThreadWord : kThreadMethods;
+    t.mode = qmem::fromLibrary() ? kThreadWord : kThreadMethods;
     t.quickOut = t.mode == kThreadWord && !t.inRun;
 }
 
@@ -99,29 +88,56 @@ struct NewHandOn {
     if (t.change > kNewFlush || t.change < -kNewFlush) handOn(t);
 }
 
+std::uint64_t held() noexcept {
+    const std::int64_t byNew = gNewHeld.load(std::memory_order_relaxed) + tNew.change;
+    return qmem::gHeld.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(byNew > 0 ? byNew : 0);
+}
+
+// The budget rule (qmem::withinBudget): below the budget; else, for a block
+// asked outside a run, within the window's room beyond it; and the kept
+// blocks go back before a request is refused. The first clause in line, for
+// the common block.
+[[gnu::always_inline]] inline bool belowBudget(std::size_t bytes) noexcept {
+    const std::uint64_t budget = qmem::gBudget.load(std::memory_order_relaxed);
+    return budget == 0 || held() + bytes <= budget;
+}
+[[gnu::noinline]] bool beyondBudget(std::size_t bytes) noexcept {
+    std::uint64_t budget = qmem::gBudget.load(std::memory_order_relaxed);
+    if (!tNew.inRun) {
+        const std::uint64_t room = qmem::gWindowRoom.load(std::memory_order_relaxed);
+        budget = budget > UINT64_MAX - room ? UINT64_MAX : budget + room;
+        if (held() + bytes <= budget) return true;
+    }
+    return qmem::releaseKept() && held() + bytes <= budget;
+}
+[[gnu::always_inline]] inline bool fits(std::size_t bytes) noexcept {
+    return belowBudget(bytes) || beyondBudget(bytes);
+}
+
 // A block for operator new, counted; inside a run scope refused (null) when
 // the failure plan or the budget says so.
-void* newBlock(std::size_t bytes, std::size_t align, unsigned char form) noexcept {
+void* newBlock(std::size_t bytes, std::size_t align, qmem::Form form) noexcept {
     if (bytes == 0) bytes = 1;
     if (tNew.inRun) [[unlikely]] {
-        if (qmem::injectFailure() || !qmem::withinBudget(bytes)) return nullptr;
+        if (qmem::injectFailure() || !fits(bytes)) return nullptr;
     }
-    std::size_t counted = 0;
-    void* block = qNewBlocks().make(bytes, align, form, &counted);
-    if (block) countNew(static_cast<std::int64_t>(counted));
+    const qmem::Methods& m = qmem::methods();
+    void* block = align == 0 ? qmem::freshBlock(bytes, false, form) : m.xMalloc(bytes, align, false, form);
+    if (block) countNew(static_cast<std::int64_t>(m.xSize(block)));
     return block;
 }
 
-[[gnu::noinline]] void freeBlock(void* block, unsigned char form, std::size_t size = 0, std::size_t align = 0) noexcept {
+[[gnu::noinline]] void freeBlock(void* block, qmem::Form form, std::size_t size = 0, std::size_t align = 0) noexcept {
     if (!block) return;
-    const std::size_t counted = qNewBlocks().release(block, form, size, align);
-    countNew(-static_cast<std::int64_t>(counted));
+    const qmem::Methods& m = qmem::methods();
+    countNew(-static_cast<std::int64_t>(m.xSize(block)));
+    m.xFree(block, form, size, align);
 }
 
 // The throwing forms. A request a run cannot have throws at once; outside a
 // run the new-handler, when one is set, may make room before a retry, as
 // the standard forms do.
-[[gnu::noinline]] void* newOrThrow(std::size_t bytes, std::size_t align, unsigned char form) {
+[[gnu::noinline]] void* newOrThrow(std::size_t bytes, std::size_t align, qmem::Form form) {
     for (;;) {
         if (void* block = newBlock(bytes, align, form)) return block;
         std::new_handler handler = tNew.inRun ? nullptr : std::get_new_handler();
@@ -130,7 +146,7 @@ void* newBlock(std::size_t bytes, std::size_t align, unsigned char form) noexcep
     }
 }
 
-void* newOrNull(std::size_t bytes, std::size_t align, unsigned char form) noexcept {
+void* newOrNull(std::size_t bytes, std::size_t align, qmem::Form form) noexcept {
     if (void* block = newBlock(bytes, align, form)) return block;
     if (tNew.inRun || !std::get_new_handler()) return nullptr;
     try {
@@ -143,13 +159,6 @@ void* newOrNull(std::size_t bytes, std::size_t align, unsigned char form) noexce
 std::size_t alignOf(std::align_val_t a) noexcept { return static_cast<std::size_t>(a); }
 
 #if !TAV_SANITIZED
-// Whether a run has room for `bytes` more and no failure planned.
-inline bool runAllows(std::size_t bytes) noexcept {
-    if (qmem::gPlanned) return false;
-    const std::uint64_t budget = qmem::gBudget.load(std::memory_order_relaxed);
-    return budget == 0 || qmem::heldNow() + bytes <= budget;
-}
-
 // The hand-on out of the common path, called last so that the path keeps
 // nothing across it.
 [[gnu::noinline]] void* handOnAndGive(NewThread& t, void* block) noexcept {
@@ -162,19 +171,16 @@ inline bool runAllows(std::size_t bytes) noexcept {
 }
 #endif
 
-// The common block, inlined into the operators: a small one on a thread
-// that reads sizes from the C library's word, with no failure due. This is
-// the path that measures: one thread-local record, no atomic, the size word
-// read where malloc has just written it. A block this small never has a
-// mapping of its own. Everything else takes the general path (and the
-// sanitizer build takes it always).
-[[gnu::always_inline]] inline void* newQuick(std::size_t bytes, unsigned char form) {
+// The common block, in line: a small one on the C library's table (its
+// xMalloc and xSize written out), with no failure due. One thread-local
+// record, no atomic; a block this small is never mapped on its own.
+[[gnu::always_inline]] inline void* newQuick(std::size_t bytes, qmem::Form form) {
 #if !TAV_SANITIZED
     NewThread& t = tNew;
-    if (bytes < static_cast<std::size_t>(kNewDirect) && (t.quickOut || (t.mode == kThreadWord && runAllows(bytes))))
+    if (bytes < static_cast<std::size_t>(kNewDirect) && (t.quickOut || (t.mode == kThreadWord && !qmem::gPlanned && belowBudget(bytes))))
         [[likely]] {
         if (void* block = std::malloc(bytes)) [[likely]] {
-            t.change += static_cast<std::int64_t>(qNewSmallBytes(qNewSizeWord(block)));
+            t.change += static_cast<std::int64_t>(qmem::heapChunkBytes(qmem::sizeWord(block)));
             if (t.change > kNewFlush) [[unlikely]] return handOnAndGive(t, block);
             return block;
         }
@@ -183,16 +189,16 @@ inline bool runAllows(std::size_t bytes) noexcept {
     return newOrThrow(bytes, 0, form);
 }
 
-[[gnu::always_inline]] inline void deleteQuick(void* block, unsigned char form, std::size_t size = 0,
+[[gnu::always_inline]] inline void deleteQuick(void* block, qmem::Form form, std::size_t size = 0,
                                                std::size_t align = 0) noexcept {
 #if !TAV_SANITIZED
     NewThread& t = tNew;
     if (t.mode == kThreadWord && block) [[likely]] {
-        const std::size_t word = qNewSizeWord(block);
+        const std::size_t word = qmem::sizeWord(block);
         // (A large block passes the hand-on's bound at once, so that it is
         // counted into the shared figure straight away here too.)
-        if ((word & kSizeWordMapped) == 0) [[likely]] {
-            t.change -= static_cast<std::int64_t>(qNewSmallBytes(word));
+        if ((word & qmem::kSizeWordMapped) == 0) [[likely]] {
+            t.change -= static_cast<std::int64_t>(qmem::heapChunkBytes(word));
             if (t.change < -kNewFlush) [[unlikely]] return handOnAndFree(t, block);
             std::free(block);
             return;
@@ -204,14 +210,13 @@ inline bool runAllows(std::size_t bytes) noexcept {
 
 }  // namespace
 
-std::uint64_t qmem::heldNow() noexcept {
-    const std::int64_t byNew = gNewHeld.load(std::memory_order_relaxed) + tNew.change;
-    return gHeld.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(byNew > 0 ? byNew : 0);
-}
+std::uint64_t qmem::heldNow() noexcept { return held(); }
 
-std::uint64_t qMemHeldBytes() noexcept { return qmem::heldNow(); }
+bool qmem::withinBudget(std::size_t bytes) noexcept { return fits(bytes); }
 
-bool qMemNewSizesFromHeapWord() noexcept { return qNewBlocksFromLibrary(); }
+std::uint64_t qMemHeldBytes() noexcept { return held(); }
+
+bool qMemNewSizesFromHeapWord() noexcept { return qmem::fromLibrary(); }
 
 bool qMemInRun() noexcept { return tNew.inRun; }
 
@@ -221,36 +226,36 @@ void qMemSetInRun(bool on) noexcept {
     t.quickOut = t.mode == kThreadWord && !on;
 }
 
-void* operator new(std::size_t n) { return newQuick(n, kNewSingle); }
-void* operator new[](std::size_t n) { return newQuick(n, kNewArray); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, kNewSingle); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, kNewArray); }
-void* operator new(std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), kNewSingle); }
-void* operator new[](std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), kNewArray); }
+void* operator new(std::size_t n) { return newQuick(n, qmem::kFormNew); }
+void* operator new[](std::size_t n) { return newQuick(n, qmem::kFormNewArray); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, qmem::kFormNew); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return newOrNull(n, 0, qmem::kFormNewArray); }
+void* operator new(std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), qmem::kFormNew); }
+void* operator new[](std::size_t n, std::align_val_t a) { return newOrThrow(n, alignOf(a), qmem::kFormNewArray); }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return newOrNull(n, alignOf(a), kNewSingle);
+    return newOrNull(n, alignOf(a), qmem::kFormNew);
 }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return newOrNull(n, alignOf(a), kNewArray);
+    return newOrNull(n, alignOf(a), qmem::kFormNewArray);
 }
 
-void operator delete(void* p) noexcept { deleteQuick(p, kNewSingle); }
-void operator delete[](void* p) noexcept { deleteQuick(p, kNewArray); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { deleteQuick(p, kNewSingle); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { deleteQuick(p, kNewArray); }
-void operator delete(void* p, std::size_t n) noexcept { deleteQuick(p, kNewSingle, n); }
-void operator delete[](void* p, std::size_t n) noexcept { deleteQuick(p, kNewArray, n); }
-void operator delete(void* p, std::align_val_t a) noexcept { deleteQuick(p, kNewSingle, 0, alignOf(a)); }
-void operator delete[](void* p, std::align_val_t a) noexcept { deleteQuick(p, kNewArray, 0, alignOf(a)); }
+void operator delete(void* p) noexcept { deleteQuick(p, qmem::kFormNew); }
+void operator delete[](void* p) noexcept { deleteQuick(p, qmem::kFormNewArray); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { deleteQuick(p, qmem::kFormNew); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { deleteQuick(p, qmem::kFormNewArray); }
+void operator delete(void* p, std::size_t n) noexcept { deleteQuick(p, qmem::kFormNew, n); }
+void operator delete[](void* p, std::size_t n) noexcept { deleteQuick(p, qmem::kFormNewArray, n); }
+void operator delete(void* p, std::align_val_t a) noexcept { deleteQuick(p, qmem::kFormNew, 0, alignOf(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { deleteQuick(p, qmem::kFormNewArray, 0, alignOf(a)); }
 void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
-    deleteQuick(p, kNewSingle, 0, alignOf(a));
+    deleteQuick(p, qmem::kFormNew, 0, alignOf(a));
 }
 void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
-    deleteQuick(p, kNewArray, 0, alignOf(a));
+    deleteQuick(p, qmem::kFormNewArray, 0, alignOf(a));
 }
 void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept {
-    deleteQuick(p, kNewSingle, n, alignOf(a));
+    deleteQuick(p, qmem::kFormNew, n, alignOf(a));
 }
 void operator delete[](void* p, std::size_t n, std::align_val_t a) noexcept {
-    deleteQuick(p, kNewArray, n, alignOf(a));
+    deleteQuick(p, qmem::kFormNewArray, n, alignOf(a));
 }

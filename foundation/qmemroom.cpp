@@ -1,8 +1,7 @@
-// The room a run may count on, from what the system says: the MemAvailable
-// line of /proc/meminfo, the control group's memory limit, the address-space
-// limit (ulimit -v) and what the process maps now. Read at each run's start
-// (qMemStartRun), so that what the window and earlier runs gave back is
-// there again.
+// The room a run may count on, from what the system says: MemAvailable, the
+// control group's limit, the address-space limit (ulimit -v) and what the
+// process maps now; read at each run's start, so that what was given back
+// is there again.
 #include "foundation/qmemory.h"
 #include "foundation/qmemshared.h"
 
@@ -47,8 +46,7 @@ std::uint64_t meminfoAvailable(const std::string& path) {
 }  // namespace
 
 std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& procCgroup,
-                                const std::string& cgroupRoot, std::uint64_t addressLimit,
-                                std::uint64_t addressInUse) noexcept {
+                                const std::string& cgroupRoot) noexcept {
     std::uint64_t available = meminfoAvailable(meminfo);
     // A limit above the memory itself (version 1 writes "no limit" as a
     // huge number, version 2 as "max") lowers nothing.
@@ -56,15 +54,10 @@ std::uint64_t qMemAvailableFrom(const std::string& meminfo, const std::string& p
         if (limit >= (UINT64_MAX >> 2)) return;
         if (limit > 0 && (available == 0 || limit < available)) available = limit;
     };
-    // An address-space limit leaves what the process does not map yet; one
-    // it already fills leaves a page (a budget of 0 would mean none).
-    if (addressLimit > 0) lower(addressLimit > addressInUse ? addressLimit - addressInUse : 4096);
     std::FILE* f = std::fopen(procCgroup.c_str(), "r");
     if (!f) return available;
-    // The figures are read at a run's start, maybe inside the run or under
-    // a failure plan: the strings they take are not the run's, and memory
-    // that has no room for them leaves the figure found so far rather than
-    // ending the process.
+    // Read at a run's start: the strings are the window's, and no room for
+    // them leaves the figure found so far.
     qMemWindowScope window;
     char buffer[4096];
     try {
@@ -124,12 +117,8 @@ void qMemFitAddressLimit() noexcept {
         mallopt(M_ARENA_MAX, kMemArenasUnderLimit);
 }
 
-std::uint64_t qMemDefaultBudget() noexcept {
-    // Worked out now, at the start of a run: what the window and earlier
-    // runs took since the process started is no longer there for this one,
-    // and what they gave back is.
-    // (The names of the files it reads are strings of the window's, not
-    // the run's.)
+std::uint64_t qMemDefaultBudget(std::uint64_t reserve) noexcept {
+    // (The names of the files it reads are the window's strings.)
     qMemWindowScope window;
     std::uint64_t addressLimit = 0;
     std::uint64_t addressInUse = 0;
@@ -143,10 +132,8 @@ std::uint64_t qMemDefaultBudget() noexcept {
                 addressInUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
             std::fclose(f);
         }
-        // What the C library's heaps hold free is mapped but room: a heap
-        // that an earlier run grew cannot always shrink (one block still
-        // held near its end keeps it), and counted as taken it left the
-        // next run of a string program a tenth of the first one's room.
+        // What the heaps hold free is mapped but room (a heap an earlier run
+        // grew cannot always shrink).
         const std::uint64_t free = qmem::heapFreeBytes();
         addressInUse = addressInUse > free ? addressInUse - free : 0;
     }
@@ -157,5 +144,5 @@ std::uint64_t qMemDefaultBudget() noexcept {
         if (pages > 0 && pageSize > 0)
             available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
     }
-    return qMemRunRoomFrom(available, addressLimit, addressInUse, kMemWindowReserve);
+    return qMemRunRoomFrom(available, addressLimit, addressInUse, reserve);
 }

@@ -135,30 +135,18 @@ void qVar::initLike(const qVar* other, int t, int* err) {
 }
 
 void qVar::initLikeToOverwrite(const qVar* other, int t, int* err) {
-    bool shaped = other && other->rank >= 1 && other->rank <= qMaxRank && other->dims;
-    for (int i = 0; shaped && i < other->rank; ++i) shaped = other->dims[i] != 0;
-    if (!shaped || t != VT_REAL || *err > RTE_LAST_WARNING) {
+    if (!other || t != VT_REAL) {
         initLike(other, t, err);
         return;
     }
     initEmpty(t);
     kind = other->kind == VK_MATRIX ? VK_MATRIX : VK_VARIABLE;
     rank = other->rank;
-    dims = copyDims(other->dims, rank);
-    if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
-    qData* v = nullptr;
-    if (rank == 1) {
-        v = new qRealArray(dims[0], qUnfilled{});
-        data = v;
-    } else {
-        // The rows of a matrix alike: every one is written in full too. The
-        // variable owns the table before the rows are built (that may throw).
-        qDataArray* table = new qDataArray(dims[0]);
-        data = v = table;
-        if (table && table->isValid()) table->buildShapeToOverwrite(dims, rank, err);
+    if (rank > 0) {
+        dims = copyDims(other->dims, rank);
+        if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
     }
-    if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
-    if (*err > RTE_LAST_WARNING) releaseData();
+    createDataToOverwrite(err);
 }
 
 void qVar::initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err) {
@@ -214,19 +202,47 @@ void qVar::makeZero(int* err) { makeScalarConstant(*this, VT_REAL, qMakeReal(0.0
 
 // ------------------------------------------------------------ value and shape
 
+namespace {
+// Whether a shape is one a value can be made in: every extent above 0.
+bool validShape(const qVar& v) {
+    if (v.rank <= 0) return true;
+    if (!v.dims || v.rank > qMaxRank) return false;
+    for (int i = 0; i < v.rank; ++i)
+        if (v.dims[i] == 0) return false;
+    return true;
+}
+}  // namespace
+
 void qVar::createData(int* err) {
     if (*err > RTE_LAST_WARNING) return;
     data = nullptr;
-    if (rank > 0) {
-        if (!dims || rank > qMaxRank) { *err = RTE_DIMENSION; return; }
-        for (int i = 0; i < rank; ++i)
-            if (dims[i] == 0) { *err = RTE_DIMENSION; return; }
-    }
+    if (!validShape(*this)) { *err = RTE_DIMENSION; return; }
     qData* v = qMakeZeroValue(type, rank, dims, err);
     // The variable owns the table before its rows are built: building them
     // may throw, and the rows built so far go with the table.
     data = v;
     if (v && rank >= 2 && v->isValid()) v->buildShape(dims, rank, type, err);
+    if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
+    if (*err > RTE_LAST_WARNING) releaseData();
+}
+
+void qVar::createDataToOverwrite(int* err) {
+    if (type != VT_REAL || rank < 1) {
+        createData(err);
+        return;
+    }
+    if (*err > RTE_LAST_WARNING) return;
+    data = nullptr;
+    if (!validShape(*this)) { *err = RTE_DIMENSION; return; }
+    qData* v = nullptr;
+    if (rank == 1) {
+        data = v = new qRealArray(dims[0], qUnfilled{});
+    } else {
+        // The table is the variable's before the rows are built (that may throw).
+        qDataArray* table = new qDataArray(dims[0]);
+        data = v = table;
+        if (table && table->isValid()) table->buildShapeToOverwrite(dims, rank, err);
+    }
     if (!v || !v->isValid()) *err = RTE_OUT_OF_MEMORY;
     if (*err > RTE_LAST_WARNING) releaseData();
 }

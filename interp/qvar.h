@@ -109,6 +109,9 @@ struct qVar {
 
     // ---------------------------------------------------- value and shape
     void createData(int* err);
+    // The same for a value its maker fills in full before anything reads
+    // it: a real array's blocks are then not zeroed first.
+    void createDataToOverwrite(int* err);
     void reallocDims(int* err);
     void clearData();
     void releaseData();

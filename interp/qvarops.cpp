@@ -357,7 +357,9 @@ void qVar::declareShape(qExStack& stack, qIndexEntry* entry, int required, int* 
     default: zero = iv.realValue() == 0.0; break;
     }
     if (!data) {
-        createData(err);
+        // A value filled with a figure other than zero is not zeroed first.
+        if (zero) createData(err);
+        else createDataToOverwrite(err);
         // A shape of many rows asks for Stop as they are made: a stopped
         // one is gone again, and the declaration takes its stop.
         if (qWorkPollTakeStop()) qSetError(err, errName, RTE_USER_BREAK, nullptr);

@@ -119,7 +119,12 @@ bool qHeadlessUI::takeAnswer(qUIRequestKind kind, qUIAnswer& out) {
     return true;
 }
 
-std::string qHeadlessUI::shown(const std::string& text) const { return echoUtf8_ ? qCp1252ToUtf8(text) : text; }
+std::string qHeadlessUI::shown(const std::string& text) const {
+    return echoUtf8_ ? qEscapedForMessage(qCp1252ToUtf8(text)) : text;
+}
+std::string qHeadlessUI::shownPath(const std::string& path) const {
+    return echoUtf8_ ? qEscapedForMessage(path) : path;
+}
 
 void qHeadlessUI::mismatch(const char* what) {
     ++mismatches_;
@@ -168,12 +173,15 @@ bool qHeadlessUI::inputText(const std::string& caption, const std::string& promp
         r.accepted = a.accepted;
         if (a.accepted) r.answerText = a.text;
     }
-    // The edit line takes no more than its limit.
-    if (r.answerText.size() > maxLength) r.answerText.resize(maxLength);
+    // The edit line takes no more than its limit; the echo says so.
+    const bool cut = r.answerText.size() > maxLength;
+    if (cut) r.answerText.resize(maxLength);
     if (r.accepted) text = r.answerText;
     if (echo_) {
         std::fprintf(echo_, "[%s] %s\n", shown(caption).c_str(), shown(prompt).c_str());
-        if (r.accepted) std::fprintf(echo_, "  -> OK \"%s\"\n", shown(r.answerText).c_str());
+        if (r.accepted && cut)
+            std::fprintf(echo_, "  -> OK \"%s\" (cut to %zu characters)\n", shown(r.answerText).c_str(), maxLength);
+        else if (r.accepted) std::fprintf(echo_, "  -> OK \"%s\"\n", shown(r.answerText).c_str());
         else std::fprintf(echo_, "  -> Cancel\n");
     }
     requests_.push_back(r);
@@ -237,8 +245,8 @@ bool qHeadlessUI::fileDialogWithFilter(qFileDialogKind kind, const std::string& 
     if (r.accepted) filterIndex = r.chosenFilter;
     if (echo_) {
         std::fprintf(echo_, "[%s] %s dialog, name \"%s\"\n", shown(title).c_str(),
-                     kind == qFileDialogKind::Open ? "Open" : "Save As", initialName.c_str());
-        if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", r.answerText.c_str());
+                     kind == qFileDialogKind::Open ? "Open" : "Save As", shownPath(initialName).c_str());
+        if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", shownPath(r.answerText).c_str());
         else std::fprintf(echo_, "  -> Cancel\n");
     }
     requests_.push_back(r);
@@ -271,8 +279,8 @@ bool qHeadlessUI::folderDialog(const std::string& title, const std::string& star
     }
     path = r.accepted ? r.answerText : std::string();
     if (echo_) {
-        std::fprintf(echo_, "[%s] folder dialog, in \"%s\"\n", shown(title).c_str(), startFolder.c_str());
-        if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", r.answerText.c_str());
+        std::fprintf(echo_, "[%s] folder dialog, in \"%s\"\n", shown(title).c_str(), shownPath(startFolder).c_str());
+        if (r.accepted) std::fprintf(echo_, "  -> \"%s\"\n", shownPath(r.answerText).c_str());
         else std::fprintf(echo_, "  -> Cancel\n");
     }
     requests_.push_back(r);

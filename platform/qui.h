@@ -188,7 +188,8 @@ public:
     void setEcho(std::FILE* echo) { echo_ = echo; }
     // The echo writes the requests' texts (captions, messages, prompts,
     // menu items, the text answered) as UTF-8 instead of the system's 1252
-    // bytes; paths are the file system's and go as they are.
+    // bytes, and paths as the file system's; either with a control byte or
+    // a byte that is not UTF-8 as \xHH, so that nothing reaches a terminal raw.
     void setEchoUtf8(bool on) { echoUtf8_ = on; }
 
     // Script.
@@ -228,8 +229,9 @@ private:
     // The next scripted answer when it is of this kind.
     bool takeAnswer(qUIRequestKind kind, qUIAnswer& out);
     void mismatch(const char* what);
-    // A text of a request as the echo writes it.
+    // A text of a request, and a path, as the echo writes them.
     std::string shown(const std::string& text) const;
+    std::string shownPath(const std::string& path) const;
 
     std::FILE* echo_;
     bool echoUtf8_ = false;

@@ -36,6 +36,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 volatile std::sig_atomic_t qRunInterrupted = 0;
@@ -60,7 +61,7 @@ bool readRest(std::FILE* f, const std::string& path, std::string& bytes, std::st
         const auto size = static_cast<std::uint64_t>(st.st_size);
         if (size > qRunFileLimit) {
             bytes.clear();
-            error = path + ": file too large (" + std::to_string(size) + " bytes, more than " +
+            error = qEscapedForMessage(path) + ": file too large (" + std::to_string(size) + " bytes, more than " +
                     std::to_string(qRunFileLimit) + ")";
             return false;
         }
@@ -79,11 +80,11 @@ bool readRest(std::FILE* f, const std::string& path, std::string& bytes, std::st
     const int readErrno = std::ferror(f) ? errno : 0;
     if (tooLarge) {
         bytes.clear();
-        error = path + ": file too large (more than " + std::to_string(qRunFileLimit) + " bytes)";
+        error = qEscapedForMessage(path) + ": file too large (more than " + std::to_string(qRunFileLimit) + " bytes)";
         return false;
     }
     if (std::ferror(f)) {
-        error = "cannot read " + path + (readErrno ? std::string(": ") + std::strerror(readErrno) : std::string());
+        error = "cannot read " + qEscapedForMessage(path) + (readErrno ? std::string(": ") + std::strerror(readErrno) : std::string());
         return false;
     }
     return true;
@@ -100,7 +101,7 @@ std::FILE* openNamed(const std::string& path, std::string& error) {
     } else {
         f = std::fopen(path.c_str(), "rb");
     }
-    if (!f) error = "cannot read " + path + ": " + std::strerror(errno);
+    if (!f) error = "cannot read " + qEscapedForMessage(path) + ": " + std::strerror(errno);
     return f;
 }
 
@@ -147,7 +148,7 @@ bool openModuleFile(const std::string& path, NamedFile& file, std::string& error
     unsigned char magic[2] = {0, 0};
     const std::size_t got = std::fread(magic, 1, 2, f);
     if (got < 2 && std::ferror(f)) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+        error = "cannot read " + qEscapedForMessage(path) + ": " + std::strerror(errno);
         std::fclose(f);
         return false;
     }
@@ -169,7 +170,7 @@ bool openModuleFile(const std::string& path, NamedFile& file, std::string& error
         if (!read) return false;
         file.stream = fmemopen(file.bytes.data(), file.bytes.size(), "rb");
         if (!file.stream) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
+            error = "cannot read " + qEscapedForMessage(path) + ": " + std::strerror(errno);
             return false;
         }
         return true;
@@ -345,8 +346,11 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
         // The run's start sets the budget from the limit, as the window's
         // runs do; the budget before it comes back with the run's end.
         qMemBudgetScope budget(qMemBudget());
+        // tavrun has no window: beyond the run's limit it keeps room for
+        // its messages and the Draft's lines alone.
+        constexpr std::uint64_t kTavrunReserve = std::uint64_t{16} << 20;
         struct RunLimit {
-            explicit RunLimit(std::uint64_t bytes) { qMemSetRunLimit(bytes); }
+            explicit RunLimit(std::uint64_t bytes) { qMemSetRunLimit(bytes, kTavrunReserve); }
             ~RunLimit() { qMemClearRunLimit(); }
         } runLimit(memoryLimit);
         ex.startRun(mainModule, folder);
@@ -464,13 +468,13 @@ bool compileTree(qModuleList& list, std::FILE* messages, CompileOutcome& outcome
         if (!(e->flags & MODULE_LIBRARY)) {
             auto text = std::make_unique<qTextRecord>();
             if (!qReadMainModuleText(path, *text)) {
-                std::fprintf(messages, "tavrun: cannot read module %s\n", path.c_str());
+                std::fprintf(messages, "tavrun: cannot read module %s\n", qEscapedForMessage(path).c_str());
                 return false;
             }
             compileEntry(*e, *text, false, messages, outcome);
             e->editor = std::move(text);
         } else if (!e->proc || !e->proc->exModule) {
-            std::fprintf(messages, "tavrun: cannot read library %s\n", path.c_str());
+            std::fprintf(messages, "tavrun: cannot read library %s\n", qEscapedForMessage(path).c_str());
             return false;
         }
         if (e->subModules && !compileTree(*e->subModules, messages, outcome, depth + 1)) return false;
@@ -526,7 +530,7 @@ bool checkModuleFile(NamedFile& file, std::FILE* messages) {
         qProgFileHeader header;
         std::string reason;
         if (!qReadProgramHeader(in, header, reason)) {
-            std::fprintf(messages, "tavrun: %s: %s\n", file.path.c_str(),
+            std::fprintf(messages, "tavrun: %s: %s\n", qEscapedForMessage(file.path).c_str(),
                          reason.empty() ? "Read error." : reason.c_str());
             return false;
         }
@@ -537,7 +541,7 @@ bool checkModuleFile(NamedFile& file, std::FILE* messages) {
             refusal = "an executable cannot be a module (it runs alone)";
     }
     if (!refusal) return true;
-    std::fprintf(messages, "tavrun: %s: %s\n", file.path.c_str(), refusal);
+    std::fprintf(messages, "tavrun: %s: %s\n", qEscapedForMessage(file.path).c_str(), refusal);
     return false;
 }
 
@@ -580,7 +584,7 @@ bool loadFileEntries(qModuleList& list, std::FILE* messages) {
     if (list.resolveInstances(&list)) return true;
     std::string path;
     if (!firstUnread(list, path, 0)) path = list.entryPath(0);
-    std::fprintf(messages, "tavrun: cannot read module %s\n", path.c_str());
+    std::fprintf(messages, "tavrun: cannot read module %s\n", qEscapedForMessage(path).c_str());
     return false;
 }
 
@@ -589,7 +593,7 @@ bool loadFileEntries(qModuleList& list, std::FILE* messages) {
 int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, std::FILE* messages) {
     const std::string& path = request.modules[0];
     if (request.modules.size() > 1 && !file.library) {
-        std::fprintf(messages, "tavrun: %s: a program file names its modules itself\n", path.c_str());
+        std::fprintf(messages, "tavrun: %s: a program file names its modules itself\n", qEscapedForMessage(path).c_str());
         return RUN_EXIT_USAGE;
     }
     qFileStream in;
@@ -597,7 +601,7 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
     qProgFileHeader header;
     std::string reason;
     if (!in.isOpen() || !qReadProgramHeader(in, header, reason)) {
-        std::fprintf(messages, "tavrun: %s: %s\n", path.c_str(), reason.empty() ? "Read error." : reason.c_str());
+        std::fprintf(messages, "tavrun: %s: %s\n", qEscapedForMessage(path).c_str(), reason.empty() ? "Read error." : reason.c_str());
         return RUN_EXIT_USAGE;
     }
     const std::string folder = folderOf(path) + "/";
@@ -605,11 +609,11 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
         // A library's modules serve a program that names it after its main
         // module, as a program's module list names it.
         std::fprintf(messages, "tavrun: %s: a library cannot be run; name it after the main module that uses it\n",
-                     path.c_str());
+                     qEscapedForMessage(path).c_str());
         return RUN_EXIT_USAGE;
     }
     if (header.flags & FH_DOCUMENT) {
-        std::fprintf(messages, "tavrun: %s: a document cannot be run\n", path.c_str());
+        std::fprintf(messages, "tavrun: %s: a document cannot be run\n", qEscapedForMessage(path).c_str());
         return RUN_EXIT_USAGE;
     }
     const bool executable = header.partOffset[PART_MODULE_TEXT] == 0 && header.partOffset[PART_CODE] != 0;
@@ -632,7 +636,7 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
     if (executable) {
         qCompiledProgram program;
         if (!qReadCompiledProgram(in, header, program)) {
-            std::fprintf(messages, "tavrun: %s: Read error.\n", path.c_str());
+            std::fprintf(messages, "tavrun: %s: Read error.\n", qEscapedForMessage(path).c_str());
             return RUN_EXIT_USAGE;
         }
         main = std::move(program.main);
@@ -651,7 +655,7 @@ int runProgramFile(const qRunRequest& request, NamedFile& file, std::FILE* out, 
         parts.mainProc = main->proc.get();
         qProgramRead read;
         if (!qReadProgramFileBody(in, header, parts, storedInput, read)) {
-            std::fprintf(messages, "tavrun: %s: %s\n", path.c_str(), read.reason.c_str());
+            std::fprintf(messages, "tavrun: %s: %s\n", qEscapedForMessage(path).c_str(), read.reason.c_str());
             return RUN_EXIT_USAGE;
         }
         if (!(header.flags & FH_INPUT_OPEN)) storedInput.clear();
@@ -730,11 +734,11 @@ bool qLoadModuleBytes(const std::string& fileBytes, const std::string& path, qPr
             size = line.size();
         }
         if (static_cast<long long>(size) > text.maxLineLength) {
-            error = path + ": line " + std::to_string(lineNo) + " is longer than " +
+            error = qEscapedForMessage(path) + ": line " + std::to_string(lineNo) + " is longer than " +
                     std::to_string(text.maxLineLength) + " characters";
             ok = false;
         } else if (!text.insertLine(text.lineCount(), data, static_cast<int>(size))) {
-            error = path + ": not enough memory for line " + std::to_string(lineNo);
+            error = qEscapedForMessage(path) + ": not enough memory for line " + std::to_string(lineNo);
             if (outOfMemory) *outOfMemory = true;
             ok = false;
         } else if (checkMarks && badMarks < 0) {
@@ -753,7 +757,7 @@ bool qLoadModuleBytes(const std::string& fileBytes, const std::string& path, qPr
     if (!ok) return false;
     if (checkMarks && badMarks < 0 && !marks.finish()) badMarks = text.lineCount() - 1;
     if (badMarks >= 0) {
-        error = path + ": the block marks of line " + std::to_string(badMarks + 1) + " do not fit those around it";
+        error = qEscapedForMessage(path) + ": the block marks of line " + std::to_string(badMarks + 1) + " do not fit those around it";
         return false;
     }
     return true;
@@ -774,7 +778,7 @@ int runProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages) 
             return RUN_EXIT_USAGE;
         }
         if (!qLoadAnswerScript(script, ui, error)) {
-            std::fprintf(messages, "tavrun: %s: %s\n", request.answersFile.c_str(), error.c_str());
+            std::fprintf(messages, "tavrun: %s: %s\n", qEscapedForMessage(request.answersFile).c_str(), error.c_str());
             return RUN_EXIT_USAGE;
         }
     }
@@ -800,7 +804,7 @@ int runProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages) 
     // A run of nothing is no run: an empty file is most often a pipe or a
     // substitution whose writer gave nothing.
     if (mainFile.bytes.empty()) {
-        std::fprintf(messages, "tavrun: %s: the file is empty\n", request.modules[0].c_str());
+        std::fprintf(messages, "tavrun: %s: the file is empty\n", qEscapedForMessage(request.modules[0]).c_str());
         return RUN_EXIT_USAGE;
     }
 
@@ -927,14 +931,19 @@ int runProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages) 
 }  // namespace
 
 int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages) {
-    // The containers of the readers and the module lists throw when the
-    // memory runs out before the run; the run's own allocations end the
-    // run at their statement instead and never reach here.
+    // The containers of the readers and the module lists throw when memory
+    // runs out before the run, and the Draft's flusher when its thread
+    // cannot start; the run's own allocations end the run at their statement.
     try {
         return runProgram(request, out, messages);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
+    } catch (const std::system_error&) {
     }
+    return qRunOutOfMemory(messages);
+}
+
+int qRunOutOfMemory(std::FILE* messages) {
     std::fputs("tavrun: not enough memory to go on\n", messages);
     return RUN_EXIT_NO_MEMORY;
 }

@@ -72,7 +72,9 @@ bool qLoadModuleBytes(const std::string& bytes, const std::string& path, qProgTe
 // A module text or a program file is opened and read once, so that
 // standard input ("-") and pipes serve; a library or module file is read
 // again by the module list, from its name. Memory that runs out before the
-// run (reading, compiling or linking the program) ends it with
-// RUN_EXIT_NO_MEMORY and one message; the run's own ends the run with
+// run (reading, compiling or linking the program), or a thread that cannot
+// start, ends it with qRunOutOfMemory; the run's own ends the run with
 // "Memory allocation failed" at its line.
 int qRunProgram(const qRunRequest& request, std::FILE* out, std::FILE* messages);
+// The message and status of memory that runs out outside the run.
+int qRunOutOfMemory(std::FILE* messages);

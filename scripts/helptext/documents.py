@@ -351,8 +351,9 @@ status  0
         "| option | meaning\n"
         "| `--input FILE` | the program's Input text (what READ INPUT and READLN INPUT read)\n"
         "| `--answers FILE` | the answers to the dialogs, one a line, used in order: `button NAME` (OK, "
-        "Cancel, Abort, Retry, Ignore, Yes or No), `input TEXT` (a prompt confirmed with TEXT), `cancel` "
-        "(a prompt cancelled), `menu N` (item N of a pop-up menu, 0 for none), `open PATH` and `save PATH` "
+        "Cancel, Abort, Retry, Ignore, Yes or No), `input TEXT` (a prompt confirmed with TEXT, at most 256 "
+        "characters: the rest is cut, and the echo says so), `cancel` (a prompt cancelled), `menu N` (item N "
+        "of a pop-up menu, from 1 to 100000, 0 for none), `open PATH` and `save PATH` "
         "(the file dialogs' choice; without PATH, cancelled); lines beginning with # are comments, and a "
         "byte-order mark at the start of the file is skipped. Without an answer a message box takes its "
         "default button and a prompt is confirmed empty.\n"
@@ -363,12 +364,13 @@ status  0
         "the settings file, else a default worked out when the run starts: three quarters of the memory "
         "available then (or of the control group's memory limit, if lower), and under an address-space "
         "limit (`ulimit -v`) no more than seven eighths of what the limit leaves beyond what the process "
-        "maps then less 192 MiB (the program window's room for its own images, fonts and layout). The "
-        "program window's [memory] setting and default work the same way, counted from each run's start; "
-        "the window's own work while a run stands (and the compile before it) may go 192 MiB beyond the "
-        "limit, so that a run that fills it is still reported.\n"
+        "maps then less 16 MiB (tavrun's room for its own messages and output). The "
+        "program window's [memory] setting and default work the same way, counted from each run's start, "
+        "but keep 192 MiB for the window's own images, fonts and layout; the window's own work while a run "
+        "stands (and the compile before it) may go 192 MiB beyond the limit, so that a run that fills it is "
+        "still reported.\n"
         "| `--threads N` | run the long numerical kernels (matrix products, LINSOL, INV, DET, arithmetic on "
-        "large arrays) on N threads, 0 for one per core; without it the settings file's [threads] line, "
+        "large arrays) on N threads, N from 0 to 1024, 0 for one per core; without it the settings file's [threads] line, "
         "else one per core. The results are the same with any number.\n"
         "| `--help` | show the usage and exit")
     t.section("exit", "Exit status", keywords=("exit status",))
@@ -381,12 +383,12 @@ status  0
         "| 64 | bad usage, or a file that cannot be read, is too large (see below) or, as the main "
         "module, is empty\n"
         "| 71 | not enough memory to go on outside the run (reading, compiling or linking the program "
-        "when the system has no more)\n\n"
+        "when the system has no more, or a thread that cannot start)\n\n"
         "A module, Input text or answers file holds at most 64 MiB: a larger file is refused from its "
         "size, before it is read. A module line holds at most 500 characters (a longer one is refused "
         "with status 64), and a module at most 32,767 lines (more is a compile error, status 1). "
-        "Words of the command line or of an answers file that a message repeats show a control "
-        "character, or a byte that is not UTF-8, as `\\xHH`.")
+        "Words of the command line or of an answers file, paths and the texts of dialogs that a message "
+        "repeats show a control character, or a byte that is not UTF-8, as `\\xHH`.")
     t.section("dialogs", "Dialogs in tavrun", keywords=("answers file",))
     t.text(
         "Each dialog is reported on the error output with the answer taken: a message box as `[title] text` "

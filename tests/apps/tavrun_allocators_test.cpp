@@ -1,5 +1,5 @@
-// tavrun under the allocators a user may preload (LD_PRELOAD): tcmalloc and
-// jemalloc serve malloc, and the counting operator new carries its blocks'
+// tavrun under the allocators a user may preload (LD_PRELOAD): tcmalloc,
+// jemalloc and the C library's memusage serve malloc, and the counting operator new carries its blocks'
 // sizes instead of asking them (tcmalloc's size query starts tcmalloc up,
 // which called operator new again without end: every program crashed at
 // start-up). The examples print what they print under the C library's
@@ -26,7 +26,11 @@ struct Allocator {
     const char* file;  // the shared library's name in the system's library folders
 };
 
-const Allocator kAllocators[] = {{"tcmalloc", "libtcmalloc_minimal.so.4"}, {"jemalloc", "libjemalloc.so.2"}};
+// memusage: the C library's own counting preload, whose blocks lie behind a
+// header of its own (reading the C library's size word for them gave a size
+// past any budget: every array failed with "Memory allocation failed").
+const Allocator kAllocators[] = {
+    {"tcmalloc", "libtcmalloc_minimal.so.4"}, {"jemalloc", "libjemalloc.so.2"}, {"memusage", "libmemusage.so"}};
 
 // The library's path in the system's folders, or empty when it is not there.
 std::string libraryPath(const Allocator& a) {
@@ -70,6 +74,19 @@ TEST_P(TavrunAllocators, TheExamplesPrintWhatTheyPrintUnderTheCLibrary) {
         EXPECT_EQ(r.status, 0) << c.expected << ": " << r.err;
         EXPECT_EQ(r.out, tavFileBytes(kExamples + "/expected/" + c.expected + ".out")) << c.expected;
     }
+}
+
+// Values of qAlloc's and strings of operator new, each block sized by the
+// table in use: a list assignment, a filled shape and a string's text.
+TEST_P(TavrunAllocators, ArraysAndStringsAreMade) {
+    const std::string prog = program("values.tvm", {{0, 0, "ARRAY a = 1, 2, 3"},
+                                                    {0, 0, "b[300000] : 2"},
+                                                    {0, 0, "s = \"ab\" & \"cd\""},
+                                                    {0, 0, "PRINTLN SUM(a), SUM(b), s"}});
+    Result r = runPreloaded(library_, {prog}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(has(r.err, "Memory allocation failed")) << r.err;
+    EXPECT_EQ(r.out, "6 6e+05 abcd \n");
 }
 
 TEST_P(TavrunAllocators, AProgramPastTheMemoryLimitFailsAtItsLine) {

@@ -291,6 +291,38 @@ TEST(EngineRun, ArithmeticWritesEveryElementOfAnArrayResult)
     EXPECT_LT(eleven.first - once.first, 10u * 200u * 40u) << "zeroed: " << once.first << " then " << eleven.first;
 }
 
+// A shape declared with a filler other than zero is filled, not zeroed and
+// then filled: of a 100,000-element vector (800 KB) or a 300 by 300 matrix
+// (720 KB) nothing is asked zeroed beyond the program's own records (some
+// 7 KB) and the matrix's table of rows. A filler of zero is the zeroed block
+// itself. Every element holds the filler (malloc's perturbed bytes
+// would show where one was missed).
+TEST(EngineRun, AShapeDeclaredWithAFillerIsNotZeroedFirst)
+{
+    struct Case {
+        const char* program;
+        const char* draft;
+        unsigned long long zeroedAtMost, zeroedAtLeast;
+    };
+    constexpr unsigned long long kRecords = 16 << 10;
+    const Case cases[] = {
+        {"a[100000] : 1.5\nPRINT SUM(a)", "1.5e+05 ", kRecords, 0},
+        {"m[300, 300] : 2\nPRINT SUM(SUM(m))", "1.8e+05 ", kRecords + 300 * 8, 0},
+        {"a[100000] : 0\nPRINT SUM(a)", "0 ", kRecords + 800000, 800000},
+    };
+    mallopt(M_PERTURB, 0xA5);
+    for (const Case& c : cases) {
+        const unsigned long long before = qMemZeroedBytes();
+        Outcome o = runProgram(c.program);
+        const unsigned long long zeroed = qMemZeroedBytes() - before;
+        EXPECT_EQ(o.error, 0) << c.program;
+        EXPECT_EQ(o.draft, c.draft) << c.program;
+        EXPECT_LE(zeroed, c.zeroedAtMost) << c.program;
+        EXPECT_GE(zeroed, c.zeroedAtLeast) << c.program;
+    }
+    mallopt(M_PERTURB, 0);
+}
+
 TEST(EngineRun, ResetOfARunLeftStandingByAnErrorGivesItsFramesBack)
 {
     auto proc = std::make_unique<qProc>(nullptr);

@@ -20,12 +20,21 @@
 #include <vector>
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Gives the blocks kept for reuse back (a request that the budget refuses
+// does first), so that a test starts from none, whatever ran before it.
+void giveBackKeptBlocks() {
+    qMemBudgetScope drain(1);
+    EXPECT_EQ(qAlloc(16), nullptr);
+}
 }
 
 TEST(Memory, AFreedLargeBlockServesTheNextRequestOfItsSize) {
+    giveBackKeptBlocks();
     const std::size_t bytes = 8 * kMiB;
     auto* a = static_cast<unsigned char*>(qAlloc(bytes));
     ASSERT_NE(a, nullptr);
@@ -75,11 +84,7 @@ TEST(Memory, KeptBlocksAreBoundedAndInjectedFailuresStillFail) {
 }
 
 TEST(Memory, TheBudgetRefusesWhatWouldPassItAndCountsWhatIsGivenBack) {
-    {
-        // A request the budget refuses first gives the kept blocks back.
-        qMemBudgetScope drain(1);
-        EXPECT_EQ(qAlloc(16), nullptr);
-    }
+    giveBackKeptBlocks();
     const std::uint64_t held = qMemHeldBytes();
     {
         qMemBudgetScope budget(held + 8 * kMiB);
@@ -183,6 +188,7 @@ TEST(Memory, AFreshLargeBlockLiesOnAdvisedHugePages) {
         std::size_t bytes;
         bool whole;
     };
+    giveBackKeptBlocks();
     for (const Case& t : {Case{8000064, true}, Case{16 * kMiB + 8, true}, Case{3 * kMiB, false}}) {
         SCOPED_TRACE(t.bytes);
         void* block = qAlloc(t.bytes);
@@ -198,14 +204,13 @@ TEST(Memory, AFreshLargeBlockLiesOnAdvisedHugePages) {
         }
         static_cast<unsigned char*>(block)[t.bytes - 1] = 1;
         // Not kept, so that the next case gets a fresh block.
-        {
-            qMemBudgetScope drain(1);
-            qFree(block);
-            EXPECT_EQ(qAlloc(16), nullptr);
-        }
+        qFree(block);
+        giveBackKeptBlocks();
     }
+    // Off: a block mapped on its own is not advised (one larger than the
+    // heap's free end, which an earlier growth may have advised).
     HugePagesScope off(false);
-    void* plain = qAlloc(9 * kMiB);
+    void* plain = qAlloc(72 * kMiB);
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(mappingOf(static_cast<char*>(plain) + 4 * kMiB).huge);
     qFree(plain);
@@ -220,10 +225,14 @@ TEST(Memory, TheHeapIsAdvisedForHugePagesAsItGrows) {
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
         HugePagesScope pages(on);
+        // Rows until two steps of the heap lie past its end at the start
+        // (what lies before may have been advised by an earlier growth).
+        const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
         std::vector<void*> rows;
-        for (int i = 0; i < 6000; ++i) {  // 48 MB: more than one step of the heap
+        while (rows.empty() || reinterpret_cast<std::uintptr_t>(rows.back()) < start + 64 * kMiB) {
             rows.push_back(qAlloc(8000, true));
             ASSERT_NE(rows.back(), nullptr);
+            ASSERT_LT(rows.size(), 100000u);
         }
         EXPECT_EQ(mappingOf(rows.back()).huge, on);
         for (void* r : rows) qFree(r);
@@ -233,11 +242,7 @@ TEST(Memory, TheHeapIsAdvisedForHugePagesAsItGrows) {
 // What a request of many blocks asks first: whether its whole size fits.
 TEST(Memory, AWholeSizeIsAskedAgainstTheBudget) {
     EXPECT_TRUE(qMemFits(std::uint64_t{1} << 50));  // no budget
-    {
-        // The kept blocks go back first, so that what is held is in use.
-        qMemBudgetScope drain(1);
-        EXPECT_EQ(qAlloc(16), nullptr);
-    }
+    giveBackKeptBlocks();
     const std::uint64_t held = qMemHeldBytes();
     qMemBudgetScope budget(held + 8 * kMiB);
     EXPECT_TRUE(qMemFits(4 * kMiB));
@@ -247,8 +252,8 @@ TEST(Memory, AWholeSizeIsAskedAgainstTheBudget) {
 
 // The default budget comes from the memory available at start, lowered to
 // the limit of the process's control group (version 1 or 2) where one is
-// set, and to the room its address-space limit leaves; a limit that stands
-// for "none" lowers nothing.
+// set; a limit that stands for "none" lowers nothing (the address-space
+// limit is qMemRunRoomFrom's).
 TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(tavTestTmp()) / "memavail";
@@ -265,8 +270,6 @@ TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
         std::string procCgroup;                           // empty: no such file
         std::vector<std::pair<std::string, std::string>> files;  // under the cgroup root
         std::uint64_t expected;
-        std::uint64_t addressLimit = 0;  // ulimit -v; 0: none
-        std::uint64_t addressInUse = 0;
     };
     const std::vector<Case> cases = {
         {"no group", meminfo, "", {}, 8 * kGiB},
@@ -285,13 +288,6 @@ TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
          {{"memory/memory.limit_in_bytes", "3221225472\n"}, {"memory.max", "2147483648\n"}}, 2 * kGiB},
         {"no MemAvailable: the limit", "MemTotal: 1024 kB\n", "0::/\n", {{"memory.max", "1073741824\n"}}, kGiB},
         {"nothing known", "", "", {}, 0},
-        // The address-space limit leaves what the process does not map yet.
-        {"address limit", meminfo, "", {}, 3 * kGiB, 4 * kGiB, kGiB},
-        {"address limit above the memory", meminfo, "", {}, 8 * kGiB, 64 * kGiB, kGiB},
-        {"address limit and a group: the lower", meminfo, "0::/\n", {{"memory.max", "2147483648\n"}}, 2 * kGiB,
-         4 * kGiB, kGiB},
-        {"address limit already filled", meminfo, "", {}, 4096, kGiB, 2 * kGiB},
-        {"address limit alone", "", "", {}, kGiB, 2 * kGiB, kGiB},
     };
     for (const Case& c : cases) {
         std::error_code ec;
@@ -300,8 +296,7 @@ TEST(Memory, TheAvailableMemoryIsLoweredToTheControlGroupsLimit) {
         write(root / "meminfo", c.meminfo);
         if (!c.procCgroup.empty()) write(root / "cgroup", c.procCgroup);
         for (const auto& [path, text] : c.files) write(root / "sys" / path, text);
-        EXPECT_EQ(qMemAvailableFrom((root / "meminfo").string(), (root / "cgroup").string(), (root / "sys").string(),
-                                    c.addressLimit, c.addressInUse),
+        EXPECT_EQ(qMemAvailableFrom((root / "meminfo").string(), (root / "cgroup").string(), (root / "sys").string()),
                   c.expected)
             << c.name;
     }
@@ -387,6 +382,8 @@ TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
 // null) and changes nothing. Outside one, and where the window's work
 // lifts it, they do not apply.
 TEST(Memory, OperatorNewMeetsTheBudgetAndTheFailurePlanOnlyInARun) {
+    // Kept blocks would make room beyond what the budget below leaves.
+    giveBackKeptBlocks();
     std::string text(1000, 'a');
     {
         qMemBudgetScope budget(qMemHeldBytes() + 4 * kMiB);
@@ -422,11 +419,7 @@ TEST(Memory, OperatorNewMeetsTheBudgetAndTheFailurePlanOnlyInARun) {
     }
     // The budget counts the blocks of both: qAlloc is refused what new holds.
     {
-        {
-            // The kept blocks go back first, so that what is held is in use.
-            qMemBudgetScope drain(1);
-            EXPECT_EQ(qAlloc(16), nullptr);
-        }
+        giveBackKeptBlocks();
         std::string held(6 * kMiB, 'h');
         qMemBudgetScope budget(qMemHeldBytes() + kMiB);
         EXPECT_EQ(qAlloc(2 * kMiB), nullptr);
