@@ -220,7 +220,9 @@ public:
     void copyElement(uint32_t i, const qData& source, uint32_t j) override {
         if (!elems_) return;
         elems_[i] = Tr::at(source, j);
-        self().afterChange(i + 1);
+        // Only element i can have moved: a scatter calls this once per
+        // element, and a refresh from 0 made it quadratic.
+        self().afterChangeRange(i, i + 1);
     }
 
     void maskedAssign(const qData& source, qDims dims, const qData* mask, int invert) override {
@@ -272,10 +274,10 @@ public:
         if (src) {
             for (uint32_t k = 0; k < count; ++k)
                 if (m.selects(start + k)) elems_[start + k] = src[k];
-            self().afterChange(start + count);
+            self().afterChangeRange(start, start + count);
         } else {
             if (m.selects(start)) elems_[start] = Tr::scalar(source);
-            self().afterChange(start + 1);
+            self().afterChangeRange(start, start + 1);
         }
     }
 
@@ -347,6 +349,8 @@ protected:
 
     // Called after elements below `upTo` may have changed storage.
     void afterChange(uint32_t) {}
+    // Called after elements from `from` up to `to` may have changed storage.
+    void afterChangeRange(uint32_t, uint32_t) {}
 
     Derived& self() { return static_cast<Derived&>(*this); }
 
