@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -279,18 +280,33 @@ class RunHost : public qRunHost {
 public:
     RunHost(qExecutor& ex, qStreamDraft& draft) : ex_(ex), draft_(draft) {}
     void pumpOneMessage() override {
+        noteAsked();
         if (qRunInterrupted) ex_.stopRequest = 1;
         draft_.flush();
     }
     // Inside a long value operation the interrupt is a stop request.
     bool pumpPendingEvents() override {
+        noteAsked();
         if (qRunInterrupted) ex_.stopRequest = 1;
         return false;
     }
 
 private:
+    // Test seam: TAVRUN_ASKED_FD names a descriptor that gets the shown line of each statement ("12\n") the first time it asks for an interrupt.
+    void noteAsked() {
+        static const int fd = [] {
+            const char* v = std::getenv("TAVRUN_ASKED_FD");
+            return v ? std::atoi(v) : -1;
+        }();
+        if (fd < 0 || !ex_.currentInstance || ex_.currentInstance->line == lastNoted_) return;
+        lastNoted_ = ex_.currentInstance->line;
+        const std::string text = std::to_string(lastNoted_ + 1) + "\n";
+        if (::write(fd, text.data(), text.size()) < 0) return;
+    }
+
     qExecutor& ex_;
     qStreamDraft& draft_;
+    int lastNoted_ = -1;
 };
 
 struct ModuleSlot {
