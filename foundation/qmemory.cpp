@@ -201,9 +201,10 @@ void* qmem::freshLarge(std::size_t bytes, bool zero) noexcept {
 
 namespace {
 
-void* allocLarge(std::size_t bytes, bool zero) {
+void* allocLarge(std::size_t bytes, bool zero, bool* toZero = nullptr) {
     if (void* block = takeKept(bytes)) {
-        if (zero) std::memset(block, 0, bytes);
+        if (zero && toZero) *toZero = true;
+        else if (zero) std::memset(block, 0, bytes);
         return block;
     }
     const std::size_t fresh = freshSize(bytes, zero);
@@ -227,6 +228,15 @@ void* qAlloc(std::size_t bytes, bool zero) noexcept {
     countIn(block);
     afterHeapBlock(block);
     return block;
+}
+
+void* qAllocZeroLater(std::size_t bytes, bool* toZero) noexcept {
+    *toZero = false;
+    if (bytes < kLargeBlock) return qAlloc(bytes, true);
+    if (!qmem::admitAllocation()) return nullptr;
+    qmem::countZeroed(bytes);
+    setUpHeap();
+    return allocLarge(bytes, true, toZero);
 }
 
 bool qMemReuse() noexcept { return qmem::admitAllocation(); }

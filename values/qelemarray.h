@@ -110,10 +110,28 @@ template <class T> inline std::size_t qBlockBytes(uint32_t n) { return (n ? n : 
 // memory saved for an operator's result).
 struct qUnfilled {};
 
+// Elements from which a block of zeros that must be cleared by a pass over
+// its memory (a block kept from before) is cleared in paced steps.
+inline constexpr uint32_t qBlockPacedZeroing = 1u << 22;
+
 // A new block of n elements: copies of source, or zeros. Null when memory
-// runs out.
+// runs out. A large block of zeros that must be cleared is cleared in paced
+// blocks (qworkpoll.h): a stop gives it back, and the caller meets no block,
+// as when memory runs out (the stop then ends the statement).
 template <class T> T* qBlockNew(uint32_t n, const T* source) {
     static_assert(std::is_trivially_copyable_v<T>);
+    if (!source && n >= qBlockPacedZeroing && qWorkPollActive()) {
+        bool toZero = false;
+        auto* block = static_cast<T*>(qAllocZeroLater(qBlockBytes<T>(n), &toZero));
+        if (block && toZero &&
+            !qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+                std::memset(static_cast<void*>(block + from), 0, std::size_t(to - from) * sizeof(T));
+            })) {
+            qFree(block);
+            return nullptr;
+        }
+        return block;
+    }
     void* block = qAlloc(qBlockBytes<T>(n), source == nullptr);
     if (block && source && n) std::memcpy(block, source, std::size_t(n) * sizeof(T));
     return static_cast<T*>(block);

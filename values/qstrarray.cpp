@@ -399,8 +399,11 @@ void qStrArray::readElementFrom(qDims dims, const qData& text, int* pos) {
 
 void qStrArray::formatToString(qDims dims, qData& text, int, int, int, const double*) const {
     std::string r = text.stringValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) r.append(elems_[i]).push_back(' ');
-    text.setString(r);
+    // In paced blocks: a stop leaves the text as it was.
+    const bool whole = qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) r.append(elems_[i]).push_back(' ');
+    });
+    if (whole) text.setString(r);
 }
 
 int qStrArray::readTape(qDims dims, qTape& tape) {

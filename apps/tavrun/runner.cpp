@@ -278,35 +278,46 @@ private:
 // repaint it.
 class RunHost : public qRunHost {
 public:
-    RunHost(qExecutor& ex, qStreamDraft& draft) : ex_(ex), draft_(draft) {}
+    RunHost(qExecutor& ex, qStreamDraft& draft) : ex_(ex), draft_(draft) {
+        // Test seam: TAVRUN_STARTED_FD names a descriptor that gets the shown line of each statement as it starts ("12\n") and when it first asks for an interrupt ("12a\n").
+        if (const char* fd = std::getenv("TAVRUN_STARTED_FD")) {
+            startedFd_ = std::atoi(fd);
+            ex_.lineStops = true;
+        }
+    }
     void pumpOneMessage() override {
-        noteAsked();
+        note("a\n");
         if (qRunInterrupted) ex_.stopRequest = 1;
         draft_.flush();
     }
     // Inside a long value operation the interrupt is a stop request.
     bool pumpPendingEvents() override {
-        noteAsked();
+        note("a\n");
         if (qRunInterrupted) ex_.stopRequest = 1;
+        return false;
+    }
+    bool stopsAtLine(const qExModule*, int32_t line) override {
+        asked_ = false;
+        note(line, "\n");
         return false;
     }
 
 private:
-    // Test seam: TAVRUN_ASKED_FD names a descriptor that gets the shown line of each statement ("12\n") the first time it asks for an interrupt.
-    void noteAsked() {
-        static const int fd = [] {
-            const char* v = std::getenv("TAVRUN_ASKED_FD");
-            return v ? std::atoi(v) : -1;
-        }();
-        if (fd < 0 || !ex_.currentInstance || ex_.currentInstance->line == lastNoted_) return;
-        lastNoted_ = ex_.currentInstance->line;
-        const std::string text = std::to_string(lastNoted_ + 1) + "\n";
-        if (::write(fd, text.data(), text.size()) < 0) return;
+    // The seam's note of a statement: its start, or its first ask.
+    void note(const char* what) {
+        if (ex_.currentInstance && !asked_) note(ex_.currentInstance->line, what);
+        asked_ = true;
+    }
+    void note(int32_t line, const char* what) {
+        if (startedFd_ < 0) return;
+        const std::string text = std::to_string(line + 1) + what;
+        if (::write(startedFd_, text.data(), text.size()) < 0) startedFd_ = -1;
     }
 
     qExecutor& ex_;
     qStreamDraft& draft_;
-    int lastNoted_ = -1;
+    int startedFd_ = -1;
+    bool asked_ = false;
 };
 
 struct ModuleSlot {

@@ -35,25 +35,25 @@ struct Interrupted {
     double cpuSecondsToEnd;
 };
 
-// Reads the lines tavrun writes to its TAVRUN_ASKED_FD (the line of each
-// statement that asks for an interrupt, once a statement) until `line`
-// comes; false, with a failure, when the run ends or a minute passes first.
-bool waitForAskAt(int fd, std::size_t line, const std::string& name) {
-    const std::string want = "\n" + std::to_string(line) + "\n";
+// Reads the notes tavrun writes to its TAVRUN_STARTED_FD (the line of each
+// statement as it starts, "12", and as it first asks for an interrupt,
+// "12a") until the one of `line` comes (its first ask when `asked`); false,
+// with a failure, when the run ends or a minute passes first.
+bool waitForStartOf(int fd, std::size_t line, bool asked, const std::string& name) {
+    const std::string want = "\n" + std::to_string(line) + (asked ? "a\n" : "\n");
     std::string seen = "\n";
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTavDeadlineMs);
     while (seen.find(want) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         pollfd p = {fd, POLLIN, 0};
         if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            ADD_FAILURE() << name << ": line " << line << " never asked for an interrupt (asked at:" << seen << ")";
+            ADD_FAILURE() << name << ": line " << line << " never started (started:" << seen << ")";
             return false;
         }
         char buf[256];
         const ssize_t got = read(fd, buf, sizeof buf);
         if (got <= 0) {
-            ADD_FAILURE() << name << ": the run ended before line " << line << " asked for an interrupt (asked at:"
-                          << seen << ")";
+            ADD_FAILURE() << name << ": the run ended before line " << line << " started (started:" << seen << ")";
             return false;
         }
         seen.append(buf, static_cast<std::size_t>(got));
@@ -62,29 +62,32 @@ bool waitForAskAt(int fd, std::size_t line, const std::string& name) {
 }
 
 // Runs the program and sends SIGINT as soon as the statement at `line` has
-// asked for an interrupt: it is known to run then, whatever the load.
-Interrupted interruptAt(const std::string& name, const std::vector<std::string>& lines, std::size_t line) {
+// started: whatever the load, the signal comes inside the statement, and
+// all the statement does before it sees the break counts. With `asked`, once
+// the statement first asks instead.
+Interrupted interruptAt(const std::string& name, const std::vector<std::string>& lines, std::size_t line,
+                        bool asked = false) {
     std::vector<Line> text;
     for (const std::string& l : lines) text.push_back({0, 0, l});
     const std::string prog = program(name + ".tvm", text);
     const std::string dir = scratch("builtin-stop-" + name);
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-    int asked[2];
-    EXPECT_EQ(pipe2(asked, O_CLOEXEC), 0);
+    int started[2];
+    EXPECT_EQ(pipe2(started, O_CLOEXEC), 0);
     const pid_t pid = start({"--threads", "2", prog}, dir, out, err, [&] {
-        dup2(asked[1], 9);
-        setenv("TAVRUN_ASKED_FD", "9", 1);
+        dup2(started[1], 9);
+        setenv("TAVRUN_STARTED_FD", "9", 1);
     });
-    close(asked[1]);
+    close(started[1]);
     Interrupted r;
     long cpuAtSignal = -1;
-    if (waitForAskAt(asked[0], line, name)) cpuAtSignal = tavProcessCpuMs(pid);
+    if (waitForStartOf(started[0], line, asked, name)) cpuAtSignal = tavProcessCpuMs(pid);
     kill(pid, SIGINT);
     const auto sent = std::chrono::steady_clock::now();
     // Far below what any of the statements takes to its end; far above what
     // a stop takes on a loaded machine.
     r.result = finishWithin(pid, 30, out, err);
-    close(asked[0]);
+    close(started[0]);
     r.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
     r.cpuSecondsToEnd = cpuAtSignal >= 0 && r.result.cpuMs >= 0 ? (r.result.cpuMs - cpuAtSignal) / 1000.0 : -1;
     return r;
@@ -104,6 +107,17 @@ void expectBreakAt(const Interrupted& r, const std::string& name, std::size_t li
     EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 6.0 : 0.2) << name;
 }
 
+// Statements that copy an operand or a variable whole into new memory
+// before their paced work begins: until that copy is paced too (with the
+// statement's way of keeping its variable whole when the copy is refused)
+// their signal waits for the first question.
+bool copiesFirst(const std::string& family) {
+    static const char* const kFamilies[] = {"transform", "matrix transform", "scatter"};
+    for (const char* f : kFamilies)
+        if (family == f) return true;
+    return false;
+}
+
 // SIGINT in one long statement of each row of a table, at its line: the
 // run ends with exit 3 and "User Break" there, and nothing after it runs.
 void sigintInEach(const std::vector<TavLongBuiltin>& table, std::size_t from, std::size_t to, const char* prefix) {
@@ -114,7 +128,7 @@ void sigintInEach(const std::vector<TavLongBuiltin>& table, std::size_t from, st
             if (ch == ' ') ch = '-';
         const auto lines = tavLongBuiltinProgram(c);
         // The statement is the last line but one.
-        const Interrupted r = interruptAt(name, lines, lines.size() - 1);
+        const Interrupted r = interruptAt(name, lines, lines.size() - 1, copiesFirst(c.family));
         expectBreakAt(r, c.family, lines.size() - 1);
         std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time (the whole statement: about %.1f s)\n",
                     c.family, r.secondsToEnd, r.cpuSecondsToEnd, c.fullSeconds);
@@ -138,6 +152,11 @@ TEST(TavrunGrowingLoopStopSecondHalf, SigintInEachIsAUserBreakAtItsLine) {
     sigintInEach(tavPacedBuiltins(), tavPacedBuiltins().size() / 2, tavPacedBuiltins().size(), "paced-");
 }
 
+// Large copies and fills into new memory, and huge exponents.
+TEST(TavrunLargeWorkStop, SigintInEachIsAUserBreakAtItsLine) {
+    sigintInEach(tavLargeWorkStatements(), 0, tavLargeWorkStatements().size(), "large-");
+}
+
 // A long read of numbers from a data file asks for the break byte by byte.
 TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
     const std::string file = scratch("builtin-stop-read") + "/numbers.txt";
@@ -149,7 +168,8 @@ TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
     }
     const std::vector<std::string> lines = {"FILE data = \"" + file + "\"", "y = (1 .. 1 LEN 12000000) * 0",
                                             "PRINTLN \"started\"", "READ data y", "PRINTLN \"done\""};
-    const Interrupted r = interruptAt("read", lines, 4);
+    // READ reads into a copy of y made whole first (see copiesFirst).
+    const Interrupted r = interruptAt("read", lines, 4, true);
     expectBreakAt(r, "read", 4);
     std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time\n", "data file read", r.secondsToEnd,
                 r.cpuSecondsToEnd);

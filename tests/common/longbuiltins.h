@@ -165,6 +165,24 @@ inline const std::vector<TavLongBuiltin>& tavPacedBuiltins() {
     return calls;
 }
 
+// Large copies and fills into new memory and huge exponents: one statement
+// each, for tavrun's SIGINT table.
+inline const std::vector<TavLongBuiltin>& tavLargeWorkStatements() {
+    const auto N = tavCount;
+    const auto S = tavSide;
+    const std::string complexOperand = "z = (1 .. 2 LEN " + N(100000000) + ") * (1 + 2i)";
+    static const std::vector<TavLongBuiltin> calls = {
+        {"complex negation", {complexOperand}, "y = -z", 1},
+        {"complex conjugate", {complexOperand}, "y = CONJ(z)", 1},
+        {"complex sign", {complexOperand}, "y = SIGN(z)", 2},
+        {"complex draws", {complexOperand}, "y = RAND(z)", 2},
+        {"text of an array", {"x = 1 .. 2 LEN " + N(30000000)}, "WRITE y x", 4, "\"\""},
+        {"identity", {}, "y = IDENT(" + S(20000) + ")", 1},
+        {"remainder of huge values", {"x = (1 .. 2 LEN " + N(4000000) + ") * 1e300"}, "y = x MOD 0.37", 10},
+    };
+    return calls;
+}
+
 // The program's lines: the operands, y's value, "started", the call, "done".
 // The call is on line lines.size() - 1 (from 1).
 inline std::vector<std::string> tavLongBuiltinProgram(const TavLongBuiltin& c) {
