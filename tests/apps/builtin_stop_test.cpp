@@ -102,9 +102,10 @@ void expectBreakAt(const Interrupted& r, const std::string& name, std::size_t li
     // statement saw it before its end. How soon is counted in the processor
     // time of the process (its threads' together, its way out included);
     // the sanitizers' exit checks over a heap of a gigabyte and millions of
-    // strings take seconds of their own.
+    // strings take seconds of their own (6.6 s seen for the string function's
+    // 8e6 strings on a busy machine).
     EXPECT_GE(r.cpuSecondsToEnd, 0) << name;
-    EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 6.0 : 0.2) << name;
+    EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 12.0 : 0.2) << name;
 }
 
 // Statements that copy an operand or a variable whole into new memory
