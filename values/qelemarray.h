@@ -110,16 +110,28 @@ template <class T> inline std::size_t qBlockBytes(uint32_t n) { return (n ? n : 
 // memory saved for an operator's result).
 struct qUnfilled {};
 
-// Elements from which a block of zeros that must be cleared by a pass over
-// its memory (a block kept from before) is cleared in paced steps.
+// Elements from which a copy, or a block of zeros that must be cleared by a
+// pass over its memory (a block kept from before), is made in paced steps.
 inline constexpr uint32_t qBlockPacedZeroing = 1u << 22;
 
 // A new block of n elements: copies of source, or zeros. Null when memory
-// runs out. A large block of zeros that must be cleared is cleared in paced
-// blocks (qworkpoll.h): a stop gives it back, and the caller meets no block,
-// as when memory runs out (the stop then ends the statement).
+// runs out. A large copy, and a large block of zeros that must be cleared,
+// is made in paced blocks (qworkpoll.h): a stop gives it back, and the
+// caller meets no block, as when memory runs out (the stop then ends the
+// statement; a caller that would write its variable in place instead must
+// not when qWorkPollStopped()).
 template <class T> T* qBlockNew(uint32_t n, const T* source) {
     static_assert(std::is_trivially_copyable_v<T>);
+    if (source && n >= qBlockPacedZeroing && qWorkPollActive()) {
+        auto* block = static_cast<T*>(qAlloc(qBlockBytes<T>(n), false));
+        if (block && !qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+                std::memcpy(static_cast<void*>(block + from), source + from, std::size_t(to - from) * sizeof(T));
+            })) {
+            qFree(block);
+            return nullptr;
+        }
+        return block;
+    }
     if (!source && n >= qBlockPacedZeroing && qWorkPollActive()) {
         bool toZero = false;
         auto* block = static_cast<T*>(qAllocZeroLater(qBlockBytes<T>(n), &toZero));
@@ -313,7 +325,7 @@ protected:
         uint32_t made = 0;
         bool whole = true;
         try {
-            if (source || n < kPacedMaking) {
+            if (n < kPacedMaking) {
                 for (; made < n; ++made) {
                     if (source)
                         new (e + made) T(source[made]);
@@ -329,7 +341,12 @@ protected:
                 // is made whole: no caller meets a refusal it cannot
                 // afford while a stop waits to be taken.)
                 whole = qWorkPollPaced(n, [&](uint32_t, uint32_t to) {
-                    for (; made < to; ++made) new (e + made) T();
+                    for (; made < to; ++made) {
+                        if (source)
+                            new (e + made) T(source[made]);
+                        else
+                            new (e + made) T();
+                    }
                 });
             }
         } catch (...) {

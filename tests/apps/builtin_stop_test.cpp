@@ -108,17 +108,6 @@ void expectBreakAt(const Interrupted& r, const std::string& name, std::size_t li
     EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 12.0 : 0.2) << name;
 }
 
-// Statements that copy an operand or a variable whole into new memory
-// before their paced work begins: until that copy is paced too (with the
-// statement's way of keeping its variable whole when the copy is refused)
-// their signal waits for the first question.
-bool copiesFirst(const std::string& family) {
-    static const char* const kFamilies[] = {"transform", "matrix transform", "scatter"};
-    for (const char* f : kFamilies)
-        if (family == f) return true;
-    return false;
-}
-
 // SIGINT in one long statement of each row of a table, at its line: the
 // run ends with exit 3 and "User Break" there, and nothing after it runs.
 void sigintInEach(const std::vector<TavLongBuiltin>& table, std::size_t from, std::size_t to, const char* prefix) {
@@ -129,7 +118,7 @@ void sigintInEach(const std::vector<TavLongBuiltin>& table, std::size_t from, st
             if (ch == ' ') ch = '-';
         const auto lines = tavLongBuiltinProgram(c);
         // The statement is the last line but one.
-        const Interrupted r = interruptAt(name, lines, lines.size() - 1, copiesFirst(c.family));
+        const Interrupted r = interruptAt(name, lines, lines.size() - 1);
         expectBreakAt(r, c.family, lines.size() - 1);
         std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time (the whole statement: about %.1f s)\n",
                     c.family, r.secondsToEnd, r.cpuSecondsToEnd, c.fullSeconds);
@@ -158,6 +147,11 @@ TEST(TavrunLargeWorkStop, SigintInEachIsAUserBreakAtItsLine) {
     sigintInEach(tavLargeWorkStatements(), 0, tavLargeWorkStatements().size(), "large-");
 }
 
+// Statements that write an existing variable, or copy one whole.
+TEST(TavrunLargeWritingStop, SigintInEachIsAUserBreakAtItsLine) {
+    sigintInEach(tavLargeWritingStatements(), 0, tavLargeWritingStatements().size(), "writing-");
+}
+
 // A long read of numbers from a data file asks for the break byte by byte.
 TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
     const std::string file = scratch("builtin-stop-read") + "/numbers.txt";
@@ -169,8 +163,7 @@ TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
     }
     const std::vector<std::string> lines = {"FILE data = \"" + file + "\"", "y = (1 .. 1 LEN 12000000) * 0",
                                             "PRINTLN \"started\"", "READ data y", "PRINTLN \"done\""};
-    // READ reads into a copy of y made whole first (see copiesFirst).
-    const Interrupted r = interruptAt("read", lines, 4, true);
+    const Interrupted r = interruptAt("read", lines, 4);
     expectBreakAt(r, "read", 4);
     std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time\n", "data file read", r.secondsToEnd,
                 r.cpuSecondsToEnd);
