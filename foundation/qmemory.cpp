@@ -125,9 +125,10 @@ bool onHugePage(std::size_t bytes, bool zero) noexcept {
     return !zero && bytes >= kHugePage && gHugePages.load(std::memory_order_relaxed) && qmem::fromLibrary();
 }
 
-void* allocLarge(std::size_t bytes, bool zero) {
+void* allocLarge(std::size_t bytes, bool zero, bool* toZero = nullptr) {
     if (void* block = takeKept(bytes)) {
-        if (zero) std::memset(block, 0, bytes);
+        if (zero && toZero) *toZero = true;
+        else if (zero) std::memset(block, 0, bytes);
         return block;
     }
     if (!qmem::withinBudget(qmem::freshSize(bytes, zero))) return nullptr;
@@ -171,6 +172,15 @@ void* qAlloc(std::size_t bytes, bool zero) noexcept {
     count(block, true);
     if (block) afterHeapBlock();
     return block;
+}
+
+void* qAllocZeroLater(std::size_t bytes, bool* toZero) noexcept {
+    *toZero = false;
+    if (bytes < kLargeBlock) return qAlloc(bytes, true);
+    if (!qmem::admitAllocation()) return nullptr;
+    qmem::countZeroed(bytes);
+    setUpHeap();
+    return allocLarge(bytes, true, toZero);
 }
 
 bool qMemReuse() noexcept { return qmem::admitAllocation(); }

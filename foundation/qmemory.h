@@ -14,6 +14,11 @@
 
 // Null when the block cannot be had. zero: the block starts zeroed.
 void* qAlloc(std::size_t bytes, bool zero = false) noexcept;
+// qAlloc(bytes, true), except that a block whose zeroing is a pass over its
+// memory (a large one kept from before) comes back as it was, with
+// *toZero set: the caller zeroes it, in steps that may end when the run
+// is stopped. A block the system hands out zeroed comes with *toZero false.
+void* qAllocZeroLater(std::size_t bytes, bool* toZero) noexcept;
 // Resizes a block from qAlloc (nullptr acts as qAlloc). On failure returns
 // nullptr and leaves the old block untouched and still owned by the caller.
 void* qRealloc(void* block, std::size_t bytes) noexcept;

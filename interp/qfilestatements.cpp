@@ -515,6 +515,7 @@ void qVar::writeValues(qExStack& stack, int n, int precision, int width, int fla
         }
         if (!f->isBinary()) qApplyOutSettings(f->stream(), flags, precision);
     }
+    std::string before;
     for (int i = 0; i < n; ++i) {
         qVar* v = stack.peek(n - 1 - i);
         if (f) {
@@ -527,7 +528,15 @@ void qVar::writeValues(qExStack& stack, int n, int precision, int width, int fla
             // statement with what was written so far in the file.
             if (qWorkPollAfter(0)) break;
         } else {
+            // A stop leaves the string as it was: each value's text goes in
+            // whole or not at all, and what the values before it put in is
+            // taken out again.
+            if (i == 0 && n > 1) before = data->stringValue();
             v->data->formatToString(v->dims, *data, precision, width, flags, zero);
+            if (qWorkPollAfter(0)) {
+                if (i > 0) data->setString(before);
+                break;
+            }
             markChanged();
         }
     }

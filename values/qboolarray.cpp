@@ -274,12 +274,15 @@ void qBoolArray::readElementFrom(qDims dims, const qData& text, int* pos) {
 
 void qBoolArray::formatToString(qDims dims, qData& text, int, int width, int, const double*) const {
     qFormatStream out;
-    for (uint32_t i = 0, n = qCount(dims); i < n && out; ++i) {
-        out.width(width);
-        out << (elems_[i] ? '1' : '0');
-        if (width == 0) out << ' ';
-    }
-    text.setString(text.stringValue() + out.text());
+    // In paced blocks: a stop leaves the text as it was.
+    const bool whole = qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && out; ++i) {
+            out.width(width);
+            out << (elems_[i] ? '1' : '0');
+            if (width == 0) out << ' ';
+        }
+    });
+    if (whole) text.setString(text.stringValue() + out.text());
 }
 
 void qBoolArray::readTextAt(int i, qTextSource& in) {

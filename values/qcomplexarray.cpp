@@ -1029,8 +1029,11 @@ void qComplexArray::formatToString(qDims dims, qData& text, int precision, int w
                                    const double* zero) const {
     qFormatStream out;
     qApplyOutSettings(out, flags, precision);
-    for (uint32_t i = 0, n = qCount(dims); i < n && out; ++i) writeStreamAt(static_cast<int>(i), out, width, zero);
-    text.setString(text.stringValue() + out.text());
+    // In paced blocks: a stop leaves the text as it was.
+    const bool whole = qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && out; ++i) writeStreamAt(static_cast<int>(i), out, width, zero);
+    });
+    if (whole) text.setString(text.stringValue() + out.text());
 }
 
 void qComplexArray::readTextAt(int i, qTextSource& in) {

@@ -1217,6 +1217,8 @@ void qDataArray::formatToString(qDims d, qData& text, int precision, int width, 
     for (uint32_t i = 0, n = rowCount(d); i < n; ++i) {
         row.text.clear();
         if (rows_[i]) rows_[i]->formatToString(d + 1, row, precision, width, flags, zero);
+        // A row that a stop ended leaves the text as it was.
+        if (qWorkPollAfter(0)) return;
         all += row.text;
         all += ' ';
     }

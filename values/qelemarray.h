@@ -110,10 +110,40 @@ template <class T> inline std::size_t qBlockBytes(uint32_t n) { return (n ? n : 
 // memory saved for an operator's result).
 struct qUnfilled {};
 
+// Elements from which a copy, or a block of zeros that must be cleared by a
+// pass over its memory (a block kept from before), is made in paced steps.
+inline constexpr uint32_t qBlockPacedZeroing = 1u << 22;
+
 // A new block of n elements: copies of source, or zeros. Null when memory
-// runs out.
+// runs out. A large copy, and a large block of zeros that must be cleared,
+// is made in paced blocks (qworkpoll.h): a stop gives it back, and the
+// caller meets no block, as when memory runs out (the stop then ends the
+// statement; a caller that would write its variable in place instead must
+// not when qWorkPollStopped()).
 template <class T> T* qBlockNew(uint32_t n, const T* source) {
     static_assert(std::is_trivially_copyable_v<T>);
+    if (source && n >= qBlockPacedZeroing && qWorkPollActive()) {
+        auto* block = static_cast<T*>(qAlloc(qBlockBytes<T>(n), false));
+        if (block && !qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+                std::memcpy(static_cast<void*>(block + from), source + from, std::size_t(to - from) * sizeof(T));
+            })) {
+            qFree(block);
+            return nullptr;
+        }
+        return block;
+    }
+    if (!source && n >= qBlockPacedZeroing && qWorkPollActive()) {
+        bool toZero = false;
+        auto* block = static_cast<T*>(qAllocZeroLater(qBlockBytes<T>(n), &toZero));
+        if (block && toZero &&
+            !qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+                std::memset(static_cast<void*>(block + from), 0, std::size_t(to - from) * sizeof(T));
+            })) {
+            qFree(block);
+            return nullptr;
+        }
+        return block;
+    }
     void* block = qAlloc(qBlockBytes<T>(n), source == nullptr);
     if (block && source && n) std::memcpy(block, source, std::size_t(n) * sizeof(T));
     return static_cast<T*>(block);
@@ -220,7 +250,9 @@ public:
     void copyElement(uint32_t i, const qData& source, uint32_t j) override {
         if (!elems_) return;
         elems_[i] = Tr::at(source, j);
-        self().afterChange(i + 1);
+        // Only element i can have moved: a scatter calls this once per
+        // element, and a refresh from 0 made it quadratic.
+        self().afterChangeRange(i, i + 1);
     }
 
     void maskedAssign(const qData& source, qDims dims, const qData* mask, int invert) override {
@@ -281,10 +313,10 @@ public:
         if (src) {
             for (uint32_t k = 0; k < count; ++k)
                 if (m.selects(start + k)) elems_[start + k] = src[k];
-            self().afterChange(start + count);
+            self().afterChangeRange(start, start + count);
         } else {
             if (m.selects(start)) elems_[start] = Tr::scalar(source);
-            self().afterChange(start + 1);
+            self().afterChangeRange(start, start + 1);
         }
     }
 
@@ -302,7 +334,7 @@ protected:
         uint32_t made = 0;
         bool whole = true;
         try {
-            if (source || n < kPacedMaking) {
+            if (n < kPacedMaking) {
                 for (; made < n; ++made) {
                     if (source)
                         new (e + made) T(source[made]);
@@ -318,7 +350,12 @@ protected:
                 // is made whole: no caller meets a refusal it cannot
                 // afford while a stop waits to be taken.)
                 whole = qWorkPollPaced(n, [&](uint32_t, uint32_t to) {
-                    for (; made < to; ++made) new (e + made) T();
+                    for (; made < to; ++made) {
+                        if (source)
+                            new (e + made) T(source[made]);
+                        else
+                            new (e + made) T();
+                    }
                 });
             }
         } catch (...) {
@@ -356,6 +393,8 @@ protected:
 
     // Called after elements below `upTo` may have changed storage.
     void afterChange(uint32_t) {}
+    // Called after elements from `from` up to `to` may have changed storage.
+    void afterChangeRange(uint32_t, uint32_t) {}
 
     Derived& self() { return static_cast<Derived&>(*this); }
 

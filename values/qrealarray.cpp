@@ -560,7 +560,12 @@ void qRealArray::sortInPlace(qDims dims) { qWorkPollSort(elems_, elems_ + qCount
 void qRealArray::sortedCopy(const qData& source, qDims dims) {
     uint32_t n = qCount(dims);
     const double* s = source.realData();
-    if (s && s != elems_) std::memcpy(elems_, s, n * sizeof(double));
+    // The copy in paced blocks too: a stop drops the result.
+    if (s && s != elems_ &&
+        !qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+            std::memcpy(elems_ + from, s + from, (to - from) * sizeof(double));
+        }))
+        return;
     qWorkPollSort(elems_, elems_ + n, SortsBefore{});
 }
 
@@ -1020,8 +1025,11 @@ void qRealArray::formatToString(qDims dims, qData& text, int precision, int widt
                                 const double* zero) const {
     qFormatStream out;
     qApplyOutSettings(out, flags, precision);
-    for (uint32_t i = 0, n = qCount(dims); i < n && out; ++i) qWriteNumber(out, elems_[i], width, zero);
-    text.setString(text.stringValue() + out.text());
+    // In paced blocks: a stop leaves the text as it was.
+    const bool whole = qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to && out; ++i) qWriteNumber(out, elems_[i], width, zero);
+    });
+    if (whole) text.setString(text.stringValue() + out.text());
 }
 
 void qRealArray::readTextAt(int i, qTextSource& in) {

@@ -52,10 +52,10 @@ bool qStrArray::buildList(uint32_t n) {
     return true;
 }
 
-void qStrArray::afterChange(uint32_t upTo) {
+void qStrArray::afterChangeRange(uint32_t from, uint32_t to) {
     if (!list_ || !elems_) return;
-    uint32_t n = std::min(upTo, std::min(cap_, listCount_));
-    for (uint32_t i = 0; i < n; ++i) list_[i] = elems_[i].data();
+    const uint32_t n = std::min(to, std::min(cap_, listCount_));
+    for (uint32_t i = from; i < n; ++i) list_[i] = elems_[i].data();
 }
 
 void qStrArray::setString(const std::string& s) {
@@ -67,7 +67,7 @@ void qStrArray::setStringAt(uint32_t i, const std::string& s) {
     elems_[i] = s;
     // Only string i's characters can have moved: refreshing the whole list
     // would make filling an array element by element quadratic.
-    if (list_ && i < std::min(cap_, listCount_)) list_[i] = elems_[i].data();
+    afterChangeRange(i, i + 1);
 }
 
 void qStrArray::appendRowPointers(qDims dims, void** realList, void**, int* counter) {
@@ -399,8 +399,11 @@ void qStrArray::readElementFrom(qDims dims, const qData& text, int* pos) {
 
 void qStrArray::formatToString(qDims dims, qData& text, int, int, int, const double*) const {
     std::string r = text.stringValue();
-    for (uint32_t i = 0, n = qCount(dims); i < n; ++i) r.append(elems_[i]).push_back(' ');
-    text.setString(r);
+    // In paced blocks: a stop leaves the text as it was.
+    const bool whole = qWorkPollPaced(qCount(dims), [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) r.append(elems_[i]).push_back(' ');
+    });
+    if (whole) text.setString(r);
 }
 
 int qStrArray::readTape(qDims dims, qTape& tape) {

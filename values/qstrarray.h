@@ -104,7 +104,9 @@ public:
     int writeFile(qDims, qFileStream& file) const override;
 
     // Refreshes the pointer list for the first `upTo` elements.
-    void afterChange(uint32_t upTo);
+    void afterChange(uint32_t upTo) { afterChangeRange(0, upTo); }
+    // Refreshes the pointer list for the elements from `from` up to `to`.
+    void afterChangeRange(uint32_t from, uint32_t to);
 
 private:
     bool buildList(uint32_t n);

@@ -8,7 +8,7 @@
 // qWorkPollStop, which keeps the cost of asking to a clock reading between
 // two real polls; the element-wise work of the arrays (element functions,
 // operators, reductions, searches, string functions) goes in paced blocks
-// (qWorkPollPaced) and sorts count their comparisons (qWorkPollSort).
+// (qWorkPollPaced) and sorts ask between their steps (qWorkPollSort).
 #pragma once
 
 #include <algorithm>
@@ -192,77 +192,75 @@ private:
     std::uint32_t left_, block_ = 0;
 };
 
-// std::sort(first, last, less) that asks for Stop as it goes. A stop ends
-// the sort soon after with the elements in some order, every one still a
-// valid element; the caller's result is dropped. Without a stop it makes the
-// same comparisons in the same order as std::sort, so that equal elements
-// end in the same order and results are the same bits with or without a
-// poll. Less is best a type of its own (a lambda): a plain function pointer
-// may not be inlined.
+// Sorts [first, last) by less, as std::sort does, asking for Stop as it
+// goes. A stop ends the sort soon after with the elements in some order,
+// every one still a valid element; the caller's result is dropped. The
+// steps are the same with or without a poll, so that equal elements end in
+// the same order and results are the same bits either way. Less is best a
+// type of its own (a lambda): a plain function pointer may not be inlined.
 //
-// With the GNU C++ library the sort is that library's introspective sort
-// (median of three, a partition whose scans stop at equal elements, a heap
-// sort below twice the log of the length, one insertion pass over runs of
-// 16) driven step by step here, with its own partition and insertion steps:
-// the questions come between the steps, never inside the comparison, which
-// stays inlined as in std::sort - after each partition (counted by its
+// The sort is an introspective sort: partitions around the median of three
+// (the first but one, the middle and the last element) whose scans stop at
+// equal elements and need no bound, down to runs of 16 elements; a heap
+// sort for a range still longer after twice the log of the length in
+// partitions (an input built against the median); then one insertion pass
+// over the whole. The questions come between steps, never inside the
+// comparison, which stays inlined: after each partition (counted by its
 // length), within a partition of more than qWorkPollSortInside elements
-// (one that alone takes milliseconds; its scans count their steps), and
-// between chunks of the insertion pass. With another library the
-// comparison counts itself and asks every qWorkPollCompares comparisons.
+// (one that alone takes milliseconds; its scans count their steps), between
+// blocks of the heap sort's sifts and between chunks of the insertion pass.
 inline constexpr unsigned qWorkPollCompares = 1u << 12;
 inline constexpr std::ptrdiff_t qWorkPollSortInside = std::ptrdiff_t(1) << 20;
 
 namespace qWorkPollSorting {
 
+// The runs the insertion pass finishes.
+inline constexpr std::ptrdiff_t kRun = 16;
 // Elements of the insertion pass between two counts of work.
 inline constexpr std::ptrdiff_t kInsertChunk = std::ptrdiff_t(1) << 16;
+// A range the asking sort hands whole to the sort without questions, and
+// the levels of partitions below it (down to runs of kRun).
+inline constexpr std::ptrdiff_t kQuietRange = std::ptrdiff_t(1) << 14;
+inline constexpr unsigned kQuietLevels = 10;
+// Sifts of the heap sort between two questions.
+inline constexpr std::ptrdiff_t kHeapChunk = std::ptrdiff_t(1) << 12;
 
-// std::sort through a comparison that counts itself: false when a stop
-// ended it (the elements are left as they stand).
-template <class It, class Less> [[gnu::noinline]] bool countedSort(It first, It last, Less& less, bool whole) {
-    struct Stopped {};
-    unsigned count = 0;
-    auto counted = [&](const auto& a, const auto& b) {
-        if (++count == qWorkPollCompares) {
-            count = 0;
-            if (qWorkPollStop()) throw Stopped{};
-        }
-        return less(a, b);
-    };
-    try {
-        if (whole) std::sort(first, last, counted);
-        else std::partial_sort(first, last, last, counted);
-    } catch (const Stopped&) {
-        return false;
+// Moves the median of *a, *b and *c to *to.
+template <class It, class Less> inline void medianToFirst(It to, It a, It b, It c, Less& less) {
+    if (less(*a, *b)) {
+        if (less(*b, *c)) std::iter_swap(to, b);
+        else if (less(*a, *c)) std::iter_swap(to, c);
+        else std::iter_swap(to, a);
+    } else if (less(*a, *c)) {
+        std::iter_swap(to, a);
+    } else if (less(*b, *c)) {
+        std::iter_swap(to, c);
+    } else {
+        std::iter_swap(to, b);
     }
-    return true;
 }
 
-#if defined(__GLIBCXX__)
-// The runs the insertion pass finishes (the library's threshold).
-inline constexpr std::ptrdiff_t kRun = 16;
-
-// The library's median of three and partition, with the scans asking
-// qWorkPollStop every qWorkPollCompares steps: *stopped is then set and
-// the elements are left as they stand.
-// (Kept out of the loop: the loop stays as lean as the library's.)
-template <class It, class Less> [[gnu::noinline]] It askingPartition(It first, It last, Less& less, bool* stopped) {
-    const It pivot = first;
-    const It mid = first + (last - first) / 2;
-    It a = first + 1, b = mid, c = last - 1;
-    if (less(*a, *b)) {
-        if (less(*b, *c)) std::iter_swap(pivot, b);
-        else if (less(*a, *c)) std::iter_swap(pivot, c);
-        else std::iter_swap(pivot, a);
-    } else if (less(*a, *c)) {
-        std::iter_swap(pivot, a);
-    } else if (less(*b, *c)) {
-        std::iter_swap(pivot, c);
-    } else {
-        std::iter_swap(pivot, b);
+// Partitions [first, last) around *pivot, which stands before first: the
+// elements before the cut it answers are no greater than the pivot, those
+// from it no less. An element no less and one no greater than the pivot
+// in the range (the median of three put them there) keep the scans within
+// it without a bound.
+template <class It, class Less> inline It partitionAround(It first, It last, It pivot, Less& less) {
+    for (;;) {
+        while (less(*first, *pivot)) ++first;
+        --last;
+        while (less(*pivot, *last)) --last;
+        if (!(first < last)) return first;
+        std::iter_swap(first, last);
+        ++first;
     }
-    ++first;
+}
+
+// partitionAround for a range that alone takes milliseconds: its scans ask
+// qWorkPollStop every qWorkPollCompares steps; *stopped is then set and the
+// elements are left as they stand. (Kept out of the loop: the loop stays as
+// lean as without questions.)
+template <class It, class Less> [[gnu::noinline]] It askingPartitionAround(It first, It last, It pivot, Less& less, bool* stopped) {
     unsigned left = qWorkPollCompares;
     auto ask = [&] {
         if (--left != 0) return false;
@@ -286,70 +284,162 @@ template <class It, class Less> [[gnu::noinline]] It askingPartition(It first, I
     }
 }
 
-// The partitions down to runs of kRun, which the insertion pass finishes
-// (the library's introsort loop); work counts the elements partitioned
-// since the last question. False when the work was stopped.
-template <class It, class Less> bool introsortLoop(It first, It last, int depth, Less& less, unsigned& work) {
+// Puts v into the heap [first, first + len) at the hole: the hole sinks to
+// a leaf along the greater children, and v rises from there.
+template <class It, class V, class Less> void siftDown(It first, std::ptrdiff_t hole, std::ptrdiff_t len, V v, Less& less) {
+    const std::ptrdiff_t top = hole;
+    std::ptrdiff_t child = hole;
+    while (child < (len - 1) / 2) {
+        child = 2 * (child + 1);
+        if (less(first[child], first[child - 1])) --child;
+        first[hole] = std::move(first[child]);
+        hole = child;
+    }
+    if ((len & 1) == 0 && child == (len - 2) / 2) {
+        child = 2 * (child + 1);
+        first[hole] = std::move(first[child - 1]);
+        hole = child - 1;
+    }
+    std::ptrdiff_t parent = (hole - 1) / 2;
+    while (hole > top && less(first[parent], v)) {
+        first[hole] = std::move(first[parent]);
+        hole = parent;
+        parent = (hole - 1) / 2;
+    }
+    first[hole] = std::move(v);
+}
+
+// The heap sort: a heap made from the last parent back, then its greatest
+// element taken to the end, again and again. False when a stop ended it.
+template <bool Ask, class It, class Less> bool heapSort(It first, It last, Less& less) {
+    std::ptrdiff_t len = last - first;
+    if (len < 2) return true;
+    [[maybe_unused]] std::ptrdiff_t sifts = 0;
+    [[maybe_unused]] auto ask = [&] {
+        if (++sifts != kHeapChunk) return false;
+        sifts = 0;
+        return qWorkPollStop();
+    };
+    for (std::ptrdiff_t parent = (len - 2) / 2;; --parent) {
+        auto v = std::move(first[parent]);
+        siftDown(first, parent, len, std::move(v), less);
+        if (parent == 0) break;
+        if constexpr (Ask)
+            if (ask()) return false;
+    }
+    while (len > 1) {
+        --len;
+        auto v = std::move(first[len]);
+        first[len] = std::move(*first);
+        siftDown(first, std::ptrdiff_t(0), len, std::move(v), less);
+        if constexpr (Ask)
+            if (ask()) return false;
+    }
+    return true;
+}
+
+// The partitions down to runs of kRun, which the insertion pass finishes;
+// work counts the elements partitioned since the last question. False
+// when the work was stopped.
+template <bool Ask, class It, class Less> bool introsortLoop(It first, It last, int depth, Less& less, unsigned& work) {
     while (last - first > kRun) {
-        // Below the depth limit: the heap sort (an input that drives the
-        // sort there is rare, and its pace matters less than its end).
-        if (depth == 0) return countedSort(first, last, less, false);
-        --depth;
         const std::ptrdiff_t n = last - first;
+        if constexpr (Ask) {
+            // A range this short is sorted down to its runs within a
+            // millisecond or so: it goes through the loop without questions
+            // (the same steps), counted as the elements its partitions walk.
+            if (n <= kQuietRange) {
+                introsortLoop<false>(first, last, depth, less, work);
+                work += static_cast<unsigned>(n) * kQuietLevels;
+                if (work >= qWorkPollUnits) {
+                    work = 0;
+                    if (qWorkPollStop()) return false;
+                }
+                return true;
+            }
+        }
+        if (depth == 0) return heapSort<Ask>(first, last, less);
+        --depth;
+        medianToFirst(first, first + 1, first + n / 2, last - 1, less);
         It cut;
-        if (n > qWorkPollSortInside) {
-            bool stopped = false;
-            cut = askingPartition(first, last, less, &stopped);
-            if (stopped) return false;
-            work = qWorkPollUnits;
+        if constexpr (Ask) {
+            if (n > qWorkPollSortInside) {
+                bool stopped = false;
+                cut = askingPartitionAround(first + 1, last, first, less, &stopped);
+                if (stopped) return false;
+                work = qWorkPollUnits;
+            } else {
+                cut = partitionAround(first + 1, last, first, less);
+                work += static_cast<unsigned>(n);
+            }
+            if (work >= qWorkPollUnits) {
+                work = 0;
+                if (qWorkPollStop()) return false;
+            }
         } else {
-            cut = std::__unguarded_partition_pivot(first, last, __gnu_cxx::__ops::__iter_comp_iter(less));
-            work += static_cast<unsigned>(n);
+            cut = partitionAround(first + 1, last, first, less);
         }
-        if (work >= qWorkPollUnits) {
-            work = 0;
-            if (qWorkPollStop()) return false;
-        }
-        if (!introsortLoop(cut, last, depth, less, work)) return false;
+        if (!introsortLoop<Ask>(cut, last, depth, less, work)) return false;
         last = cut;
     }
     return true;
 }
-#endif
 
-}  // namespace qWorkPollSorting
-
-template <class It, class Less> bool qWorkPollSort(It first, It last, Less less) {
-    if (!qWorkPollActive()) {
-        std::sort(first, last, less);
-        return true;
+// Moves *last down to its place among the sorted elements before it; an
+// element no greater than it stands somewhere before.
+template <class It, class Less> inline void unguardedInsert(It last, Less& less) {
+    auto v = std::move(*last);
+    It next = last;
+    --next;
+    while (less(v, *next)) {
+        *last = std::move(*next);
+        last = next;
+        --next;
     }
-    if (qWorkPollAfter(0)) return false;
-    using namespace qWorkPollSorting;
-#if defined(__GLIBCXX__)
+    *last = std::move(v);
+}
+
+template <class It, class Less> void insertionSort(It first, It last, Less& less) {
+    if (first == last) return;
+    for (It i = first + 1; i != last; ++i) {
+        if (less(*i, *first)) {
+            auto v = std::move(*i);
+            std::move_backward(first, i, i + 1);
+            *first = std::move(v);
+        } else {
+            unguardedInsert(i, less);
+        }
+    }
+}
+
+template <bool Ask, class It, class Less> bool sortAll(It first, It last, Less& less) {
     const std::ptrdiff_t n = last - first;
     if (n < 2) return true;
     int lg = 0;
     while ((std::ptrdiff_t(1) << (lg + 1)) <= n) ++lg;
     unsigned work = 0;
-    if (!introsortLoop(first, last, 2 * lg, less, work)) return false;
-    const auto iterLess = __gnu_cxx::__ops::__iter_comp_iter(less);
+    if (!introsortLoop<Ask>(first, last, 2 * lg, less, work)) return false;
     if (n <= kRun) {
-        std::__insertion_sort(first, last, iterLess);
+        insertionSort(first, last, less);
         return true;
     }
-    std::__insertion_sort(first, first + kRun, iterLess);
+    insertionSort(first, first + kRun, less);
     // The rest one element after the other, each stopped by the smallest
     // element, which the partitions left in the first run.
-    const auto valueLess = __gnu_cxx::__ops::__val_comp_iter(less);
     for (It from = first + kRun; from != last;) {
-        const It to = last - from > kInsertChunk ? from + kInsertChunk : last;
-        for (It i = from; i != to; ++i) std::__unguarded_linear_insert(i, valueLess);
-        if (qWorkPollAfter(static_cast<unsigned>(to - from))) return false;
+        const It to = Ask && last - from > kInsertChunk ? from + kInsertChunk : last;
+        for (It i = from; i != to; ++i) unguardedInsert(i, less);
+        if constexpr (Ask)
+            if (qWorkPollAfter(static_cast<unsigned>(to - from))) return false;
         from = to;
     }
     return true;
-#else
-    return countedSort(first, last, less, true);
-#endif
+}
+
+}  // namespace qWorkPollSorting
+
+template <class It, class Less> bool qWorkPollSort(It first, It last, Less less) {
+    if (!qWorkPollActive()) return qWorkPollSorting::sortAll<false>(first, last, less);
+    if (qWorkPollAfter(0)) return false;
+    return qWorkPollSorting::sortAll<true>(first, last, less);
 }

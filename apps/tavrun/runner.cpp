@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -278,20 +279,46 @@ private:
 // repaint it.
 class RunHost : public qRunHost {
 public:
-    RunHost(qExecutor& ex, qStreamDraft& draft) : ex_(ex), draft_(draft) {}
+    RunHost(qExecutor& ex, qStreamDraft& draft) : ex_(ex), draft_(draft) {
+        // Test seam: TAVRUN_STARTED_FD names a descriptor that gets the shown line of each statement as it starts ("12\n") and when it first asks for an interrupt ("12a\n").
+        if (const char* fd = std::getenv("TAVRUN_STARTED_FD")) {
+            startedFd_ = std::atoi(fd);
+            ex_.lineStops = true;
+        }
+    }
     void pumpOneMessage() override {
+        note("a\n");
         if (qRunInterrupted) ex_.stopRequest = 1;
         draft_.flush();
     }
     // Inside a long value operation the interrupt is a stop request.
     bool pumpPendingEvents() override {
+        note("a\n");
         if (qRunInterrupted) ex_.stopRequest = 1;
+        return false;
+    }
+    bool stopsAtLine(const qExModule*, int32_t line) override {
+        asked_ = false;
+        note(line, "\n");
         return false;
     }
 
 private:
+    // The seam's note of a statement: its start, or its first ask.
+    void note(const char* what) {
+        if (ex_.currentInstance && !asked_) note(ex_.currentInstance->line, what);
+        asked_ = true;
+    }
+    void note(int32_t line, const char* what) {
+        if (startedFd_ < 0) return;
+        const std::string text = std::to_string(line + 1) + what;
+        if (::write(startedFd_, text.data(), text.size()) < 0) startedFd_ = -1;
+    }
+
     qExecutor& ex_;
     qStreamDraft& draft_;
+    int startedFd_ = -1;
+    bool asked_ = false;
 };
 
 struct ModuleSlot {

@@ -6,10 +6,14 @@
 // and nothing after the call runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,27 +35,59 @@ struct Interrupted {
     double cpuSecondsToEnd;
 };
 
-// Runs the program, waits for "started" and then for 300 ms of the
-// process's own processor time in the long call, and sends SIGINT. The
-// operands are made before "started", and PAUSE ends the slice there, so
-// that the wait counts the call's time only.
-Interrupted interruptInCall(const std::string& name, std::vector<std::string> lines) {
-    lines.insert(lines.end() - 2, "PAUSE");
+// Reads the notes tavrun writes to its TAVRUN_STARTED_FD (the line of each
+// statement as it starts, "12", and as it first asks for an interrupt,
+// "12a") until the one of `line` comes (its first ask when `asked`); false,
+// with a failure, when the run ends or a minute passes first.
+bool waitForStartOf(int fd, std::size_t line, bool asked, const std::string& name) {
+    const std::string want = "\n" + std::to_string(line) + (asked ? "a\n" : "\n");
+    std::string seen = "\n";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTavDeadlineMs);
+    while (seen.find(want) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p = {fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            ADD_FAILURE() << name << ": line " << line << " never started (started:" << seen << ")";
+            return false;
+        }
+        char buf[256];
+        const ssize_t got = read(fd, buf, sizeof buf);
+        if (got <= 0) {
+            ADD_FAILURE() << name << ": the run ended before line " << line << " started (started:" << seen << ")";
+            return false;
+        }
+        seen.append(buf, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+// Runs the program and sends SIGINT as soon as the statement at `line` has
+// started: whatever the load, the signal comes inside the statement, and
+// all the statement does before it sees the break counts. With `asked`, once
+// the statement first asks instead.
+Interrupted interruptAt(const std::string& name, const std::vector<std::string>& lines, std::size_t line,
+                        bool asked = false) {
     std::vector<Line> text;
     for (const std::string& l : lines) text.push_back({0, 0, l});
     const std::string prog = program(name + ".tvm", text);
     const std::string dir = scratch("builtin-stop-" + name);
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-    pid_t pid = start({"--threads", "2", prog}, dir, out, err);
-    EXPECT_TRUE(tavPollFor([&] { return !tavFileBytes(out).empty(); })) << name << ": never started";
-    EXPECT_TRUE(tavWaitForCpu(pid, 300)) << name;
-    const long cpuAtSignal = tavProcessCpuMs(pid);
+    int started[2];
+    EXPECT_EQ(pipe2(started, O_CLOEXEC), 0);
+    const pid_t pid = start({"--threads", "2", prog}, dir, out, err, [&] {
+        dup2(started[1], 9);
+        setenv("TAVRUN_STARTED_FD", "9", 1);
+    });
+    close(started[1]);
+    Interrupted r;
+    long cpuAtSignal = -1;
+    if (waitForStartOf(started[0], line, asked, name)) cpuAtSignal = tavProcessCpuMs(pid);
     kill(pid, SIGINT);
     const auto sent = std::chrono::steady_clock::now();
-    Interrupted r;
-    // Far below what any of the calls takes to its end; far above what a
-    // stop takes on a loaded machine.
+    // Far below what any of the statements takes to its end; far above what
+    // a stop takes on a loaded machine.
     r.result = finishWithin(pid, 30, out, err);
+    close(started[0]);
     r.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
     r.cpuSecondsToEnd = cpuAtSignal >= 0 && r.result.cpuMs >= 0 ? (r.result.cpuMs - cpuAtSignal) / 1000.0 : -1;
     return r;
@@ -62,56 +98,58 @@ void expectBreakAt(const Interrupted& r, const std::string& name, std::size_t li
     EXPECT_EQ(r.result.out, "started \n") << name;
     const std::string at = "Main - (line " + std::to_string(line) + "): User Break\n";
     EXPECT_TRUE(has(r.result.err, at)) << name << ": " << r.result.err;
-    // Nothing after the call ran and the break is at the call's line: the
-    // call saw it before its end. How soon is counted in the processor time
-    // of the process (its threads' together, its way out included): a few
-    // hundredths of a second as a rule; the sanitizers' exit checks over a
-    // heap of a gigabyte and millions of strings take seconds of their own.
+    // Nothing after the statement ran and the break is at its line: the
+    // statement saw it before its end. How soon is counted in the processor
+    // time of the process (its threads' together, its way out included);
+    // the sanitizers' exit checks over a heap of a gigabyte and millions of
+    // strings take seconds of their own (6.6 s seen for the string function's
+    // 8e6 strings on a busy machine).
     EXPECT_GE(r.cpuSecondsToEnd, 0) << name;
-    EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 6.0 : 1.5) << name;
+    EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 12.0 : 0.2) << name;
 }
 
-}  // namespace
-
-TEST(TavrunBuiltinStop, SigintInALongCallOfEveryFamilyIsAUserBreakAtItsLine) {
-    for (const TavLongBuiltin& c : tavLongBuiltins()) {
-        std::string name = c.family;
+// SIGINT in one long statement of each row of a table, at its line: the
+// run ends with exit 3 and "User Break" there, and nothing after it runs.
+void sigintInEach(const std::vector<TavLongBuiltin>& table, std::size_t from, std::size_t to, const char* prefix) {
+    for (std::size_t i = from; i < to && i < table.size(); ++i) {
+        const TavLongBuiltin& c = table[i];
+        std::string name = std::string(prefix) + c.family;
         for (char& ch : name)
             if (ch == ' ') ch = '-';
         const auto lines = tavLongBuiltinProgram(c);
-        const Interrupted r = interruptInCall(name, lines);
-        // PAUSE came in before the call: the call is the last line but one.
-        expectBreakAt(r, c.family, lines.size());
-        std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time (the whole call: about %.0f s)\n",
-                    c.family, r.secondsToEnd, r.cpuSecondsToEnd, c.fullSeconds);
-    }
-}
-
-// Every loop that grows with its operands asks for the break by work done:
-// one long statement of each (tests/common/longbuiltins.h) ends soon after
-// SIGINT, at its line, with exit 3. Half of the table a test suite, so
-// that the two halves run side by side.
-void sigintInEachPacedStatement(std::size_t from, std::size_t to) {
-    const auto& calls = tavPacedBuiltins();
-    for (std::size_t i = from; i < to && i < calls.size(); ++i) {
-        const TavLongBuiltin& c = calls[i];
-        std::string name = std::string("paced-") + c.family;
-        for (char& ch : name)
-            if (ch == ' ') ch = '-';
-        const auto lines = tavLongBuiltinProgram(c);
-        const Interrupted r = interruptInCall(name, lines);
-        expectBreakAt(r, c.family, lines.size());
+        // The statement is the last line but one.
+        const Interrupted r = interruptAt(name, lines, lines.size() - 1);
+        expectBreakAt(r, c.family, lines.size() - 1);
         std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time (the whole statement: about %.1f s)\n",
                     c.family, r.secondsToEnd, r.cpuSecondsToEnd, c.fullSeconds);
     }
 }
 
+}  // namespace
+
+TEST(TavrunBuiltinStop, SigintInALongCallOfEveryFamilyIsAUserBreakAtItsLine) {
+    sigintInEach(tavLongBuiltins(), 0, tavLongBuiltins().size(), "");
+}
+
+// Every loop that grows with its operands asks for the break by work done
+// (tests/common/longbuiltins.h). Half of the table a test suite, so that
+// the two halves run side by side.
 TEST(TavrunGrowingLoopStopFirstHalf, SigintInEachIsAUserBreakAtItsLine) {
-    sigintInEachPacedStatement(0, tavPacedBuiltins().size() / 2);
+    sigintInEach(tavPacedBuiltins(), 0, tavPacedBuiltins().size() / 2, "paced-");
 }
 
 TEST(TavrunGrowingLoopStopSecondHalf, SigintInEachIsAUserBreakAtItsLine) {
-    sigintInEachPacedStatement(tavPacedBuiltins().size() / 2, tavPacedBuiltins().size());
+    sigintInEach(tavPacedBuiltins(), tavPacedBuiltins().size() / 2, tavPacedBuiltins().size(), "paced-");
+}
+
+// Large copies and fills into new memory, and huge exponents.
+TEST(TavrunLargeWorkStop, SigintInEachIsAUserBreakAtItsLine) {
+    sigintInEach(tavLargeWorkStatements(), 0, tavLargeWorkStatements().size(), "large-");
+}
+
+// Statements that write an existing variable, or copy one whole.
+TEST(TavrunLargeWritingStop, SigintInEachIsAUserBreakAtItsLine) {
+    sigintInEach(tavLargeWritingStatements(), 0, tavLargeWritingStatements().size(), "writing-");
 }
 
 // A long read of numbers from a data file asks for the break byte by byte.
@@ -125,8 +163,8 @@ TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
     }
     const std::vector<std::string> lines = {"FILE data = \"" + file + "\"", "y = (1 .. 1 LEN 12000000) * 0",
                                             "PRINTLN \"started\"", "READ data y", "PRINTLN \"done\""};
-    const Interrupted r = interruptInCall("read", lines);
-    expectBreakAt(r, "read", lines.size());
+    const Interrupted r = interruptAt("read", lines, 4);
+    expectBreakAt(r, "read", 4);
     std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time\n", "data file read", r.secondsToEnd,
                 r.cpuSecondsToEnd);
     std::remove(file.c_str());

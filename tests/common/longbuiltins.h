@@ -165,6 +165,55 @@ inline const std::vector<TavLongBuiltin>& tavPacedBuiltins() {
     return calls;
 }
 
+// Large copies and fills into new memory and huge exponents: one statement
+// each, for tavrun's SIGINT table.
+inline const std::vector<TavLongBuiltin>& tavLargeWorkStatements() {
+    const auto N = tavCount;
+    const auto S = tavSide;
+    const std::string complexOperand = "z = (1 .. 2 LEN " + N(100000000) + ") * (1 + 2i)";
+    static const std::vector<TavLongBuiltin> calls = {
+        {"complex negation", {complexOperand}, "y = -z", 1},
+        {"complex conjugate", {complexOperand}, "y = CONJ(z)", 1},
+        {"complex sign", {complexOperand}, "y = SIGN(z)", 2},
+        {"complex draws", {complexOperand}, "y = RAND(z)", 2},
+        {"text of an array", {"x = 1 .. 2 LEN " + N(30000000)}, "WRITE y x", 4, "\"\""},
+        {"identity", {}, "y = IDENT(" + S(20000) + ")", 1},
+        {"remainder of huge values", {"x = (1 .. 2 LEN " + N(4000000) + ") * 1e300"}, "y = x MOD 0.37", 10},
+    };
+    return calls;
+}
+
+// Statements that write an existing variable, or copy one whole, for
+// tavrun's SIGINT table: long strings written masked, through indexes and
+// appended, a masked assignment of many long strings, a transform in place
+// and of a copy, and copies of large arrays.
+inline const std::vector<TavLongBuiltin>& tavLargeWritingStatements() {
+    const auto N = tavCount;
+    const auto S = tavSide;
+    const std::vector<std::string> longStrings = {"big = \"a\"", "FOR i = 1 TO 13 DO big = big & big", "s[" + N(200000) + "] : \"ab\"",
+                                                  "u = 1 .. 2 LEN " + N(200000), "m = u > 0",
+                                                  "k = 1 .. " + N(200000) + " LEN " + N(200000)};
+    static const std::vector<TavLongBuiltin> calls = {
+        {"masked long strings", longStrings, "WHERE m s = big", 1},
+        {"indexed long strings", longStrings, "s[k] = big", 1},
+        {"appended long strings", longStrings, "s &= big", 1},
+        {"masked many long strings",
+         {"big = \"a\"", "FOR i = 1 TO 11 DO big = big & big", "t[" + N(600000) + "] : \"ab\"", "t = t & big",
+          "s[" + N(600000) + "] : \"cd\"", "u = 1 .. 2 LEN " + N(600000), "m = u > 0"},
+         "WHERE m s = t",
+         1},
+        {"transform statement", {"m = IDENT(" + S(8192) + ") * (1 + 1i) + 1"}, "FFT(m)", 3},
+        {"transform of a matrix", {"m = IDENT(" + S(8192) + ") * (1 + 1i) + 1"}, "y = FFT(m)", 3},
+        {"copy of reals", {"x = 1 .. 2 LEN " + N(100000000)}, "y = x", 1},
+        {"copy of strings",
+         {"u = 1 .. 1 LEN " + N(20000000), "s = NUMTOSTR(RAND(u))"},
+         "y = s",
+         1,
+         "\"seven\""},
+    };
+    return calls;
+}
+
 // The program's lines: the operands, y's value, "started", the call, "done".
 // The call is on line lines.size() - 1 (from 1).
 inline std::vector<std::string> tavLongBuiltinProgram(const TavLongBuiltin& c) {

@@ -186,17 +186,6 @@ TEST(LongWorkStop, BesselFunctionsOfALargeOrderStopAndAPollChangesNoBit) {
 
 namespace {
 
-// A poll that stops at its k-th question (from 1) and counts them.
-class StopAtQuestion : public qWorkPoll {
-public:
-    explicit StopAtQuestion(int k) : k_(k) {}
-    bool stopRequested() override { return ++asked == k_; }
-    int asked = 0;
-
-private:
-    int k_;
-};
-
 // A temporary real vector of these values.
 qVar* realVectorTemp(const std::vector<double>& values) {
     qVar* v = qVar::allocate();
@@ -241,7 +230,7 @@ TEST(LongWorkStop, AScatterStoppedAtAnyQuestionLeavesItsVariableAsItWas) {
             const char* name = nullptr;
             stack.push(realVectorTemp(positions));
             ASSERT_EQ(idx.pushEntry(stack, 1, &err), 0);
-            StopAtQuestion poll(k);
+            TavStopAtQuestion poll(k);
             bool stopped;
             {
                 qWorkPollScope scope(&poll, 0);

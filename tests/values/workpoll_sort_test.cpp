@@ -1,10 +1,12 @@
 // The sort that asks for Stop as it goes (qWorkPollSort, values/qworkpoll.h):
-// with a poll installed it makes the comparisons std::sort makes, in the
-// same order, so equal keys end in the same order - checked on inputs that
-// take each of its paths (short runs only, partitions that ask inside,
-// the heap sort an adversary drives it to) - and a stop at any question
-// ends it with every element still there.
+// it puts the keys in std::sort's order and makes the same comparisons with
+// a poll as without, so equal keys end in the same order - checked on
+// inputs that take each of its paths (short runs only, partitions that ask
+// inside, the heap sort an adversary drives it to) - and a stop at any
+// question ends it with every element still there.
 #include "values/qworkpoll.h"
+
+#include "tests/common/workpoll.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +35,6 @@ struct Trace {
         }
         ++count;
     }
-};
-
-// A poll that answers "stop" at its stopAt-th question (never when 0).
-class StopAt : public qWorkPoll {
-public:
-    explicit StopAt(int stopAt) : stopAt_(stopAt) {}
-    bool stopRequested() override { return ++asked == stopAt_; }
-    int asked = 0;
-
-private:
-    int stopAt_;
 };
 
 std::vector<Item> items(const std::vector<double>& keys) {
@@ -129,39 +120,52 @@ std::vector<uint32_t> iota(uint32_t n) {
 
 }  // namespace
 
-// A poll asked at every question that never stops: the same comparisons in
-// the same order as std::sort, and the same order of equal keys.
-TEST(WorkPollSort, MakesTheComparisonsOfStdSortInTheirOrder) {
+// A poll asked at every question that never stops: the keys in the order
+// std::sort gives them, the same comparisons and the same order of equal
+// keys as without a poll.
+TEST(WorkPollSort, SortsAsStdSortDoesTheSameWithAndWithoutAPoll) {
+    auto keysOf = [](const std::vector<Item>& v) {
+        std::vector<double> k(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) k[i] = v[i].key;
+        return k;
+    };
     for (const Input& in : inputs()) {
         SCOPED_TRACE(in.what);
-        std::vector<Item> plain = items(in.keys), polled = items(in.keys);
-        const Trace want = traced(plain, [](auto& v, auto less) { std::sort(v.begin(), v.end(), less); });
-        StopAt never(0);
+        std::vector<Item> plain = items(in.keys), unpolled = items(in.keys), polled = items(in.keys);
+        std::sort(plain.begin(), plain.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+        const Trace want = traced(unpolled, [](auto& v, auto less) { EXPECT_TRUE(qWorkPollSort(v.begin(), v.end(), less)); });
+        TavStopAtQuestion never(0);
         Trace got;
         {
             qWorkPollScope scope(&never, 0);
             got = traced(polled, [](auto& v, auto less) { EXPECT_TRUE(qWorkPollSort(v.begin(), v.end(), less)); });
             EXPECT_FALSE(qWorkPollTakeStop());
         }
+        EXPECT_TRUE(keysOf(polled) == keysOf(plain));
+        std::vector<uint32_t> all = tags(polled);
+        std::sort(all.begin(), all.end());
+        EXPECT_TRUE(all == iota(static_cast<uint32_t>(in.keys.size())));
         EXPECT_EQ(got.count, want.count);
         EXPECT_EQ(got.hash, want.hash);
-        EXPECT_TRUE(tags(polled) == tags(plain));
+        EXPECT_TRUE(tags(polled) == tags(unpolled));
         if (in.keys.size() >= 300000) EXPECT_GE(never.asked, 2) << "asked as it went";
     }
-    // The adversary's input drives both to the heap sort.
+    // The adversary's input drives the sort to its heap sort.
     for (uint32_t n : {300u, 5000u, 70000u}) {
         SCOPED_TRACE("adversary of " + std::to_string(n));
         Adversary a(n), b(n);
-        std::vector<uint32_t> plain = iota(n), polled = iota(n);
-        std::sort(plain.begin(), plain.end(), [&a](uint32_t x, uint32_t y) { return a.less(x, y); });
-        StopAt never(0);
+        std::vector<uint32_t> unpolled = iota(n), polled = iota(n);
+        EXPECT_TRUE(qWorkPollSort(unpolled.begin(), unpolled.end(), [&a](uint32_t x, uint32_t y) { return a.less(x, y); }));
+        TavStopAtQuestion never(0);
         {
             qWorkPollScope scope(&never, 0);
             EXPECT_TRUE(qWorkPollSort(polled.begin(), polled.end(), [&b](uint32_t x, uint32_t y) { return b.less(x, y); }));
         }
         EXPECT_EQ(b.trace.count, a.trace.count);
         EXPECT_EQ(b.trace.hash, a.trace.hash);
-        EXPECT_TRUE(polled == plain);
+        EXPECT_TRUE(polled == unpolled);
+        // Sorted by the values the adversary gave.
+        for (uint32_t i = 1; i < n; ++i) EXPECT_LE(a.value[unpolled[i - 1]], a.value[unpolled[i]]) << i;
         // The heap sort took over: partitioning on, the adversary would
         // have had some n * n / 4 comparisons.
         if (n == 70000u) EXPECT_LT(a.trace.count, uint64_t(n) * 200);
@@ -178,7 +182,7 @@ TEST(WorkPollSort, AStopAtAnyQuestionEndsItWithEveryElementStillThere) {
         const std::vector<double> k = keys(n, 1000000, n);
         const std::vector<uint32_t> all = iota(static_cast<uint32_t>(n));
         auto less = [](const Item& a, const Item& b) { return a.key < b.key; };
-        StopAt never(0);
+        TavStopAtQuestion never(0);
         {
             std::vector<Item> v = items(k);
             qWorkPollScope scope(&never, 0);
@@ -189,7 +193,7 @@ TEST(WorkPollSort, AStopAtAnyQuestionEndsItWithEveryElementStillThere) {
             SCOPED_TRACE(std::to_string(n) + ", stop at " + std::to_string(stopAt) + " of " +
                          std::to_string(never.asked));
             std::vector<Item> v = items(k);
-            StopAt stop(stopAt);
+            TavStopAtQuestion stop(stopAt);
             {
                 qWorkPollScope scope(&stop, 0);
                 EXPECT_FALSE(qWorkPollSort(v.begin(), v.end(), less));
@@ -205,7 +209,7 @@ TEST(WorkPollSort, AStopAtAnyQuestionEndsItWithEveryElementStillThere) {
         SCOPED_TRACE("adversary, stop at " + std::to_string(stopAt));
         Adversary a(70000);
         std::vector<uint32_t> v = iota(70000);
-        StopAt stop(stopAt);
+        TavStopAtQuestion stop(stopAt);
         {
             qWorkPollScope scope(&stop, 0);
             EXPECT_FALSE(qWorkPollSort(v.begin(), v.end(), [&a](uint32_t x, uint32_t y) { return a.less(x, y); }));
