@@ -4,11 +4,11 @@
 // before any reduction (so a default reduction cannot lead the parse into a
 // state that takes none of the tokens still to come), and a ';' (or a line
 // end where no line start is kept) that the innermost error state cannot
-// take falls back to an outer one. A line that holds an error ends where it started: at its line end the parse goes back
-// to the stacks kept when the line's first token was read (or as the error
-// found them, less the rest of the line), so the next line parses as it
-// would after a valid line of the same table, CASE or block, and its errors
-// are reported. The stacks and their kept copies belong to the parser
+// take falls back to an outer one. A line that holds an error ends where it
+// started: at its line end the parse goes back to the stacks kept when the
+// line's first token was read (or as the error found them, less the rest of
+// the line), so the next line parses as it would after a valid line of the
+// same table, CASE or block, and its errors are reported. The stacks and their kept copies belong to the parser
 // object; nothing is allocated here.
 #include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
@@ -285,6 +285,7 @@ struct LineStart {
     std::int16_t* errorStates;   // the stacks as the line's first error found them
     qParseValue* errorValues;
     int top = -1;                // the copy's top; -1: none
+    int copied = -1;             // the highest entry the copies hold
     bool faulty = false;         // an error was detected in the line
     int errorTop = -1;           // the top of the stacks at the line's first error
     // A rule's action ran since the line's first error (or the line's blocks
@@ -311,31 +312,43 @@ struct LineStart {
             copyParseValue(errorValues[i], stackValues[i]);
     }
 
+    // Copies entries up to `to` of the stacks, of which entries up to
+    // `unchanged` have not changed since they were last copied.
+    void copy(const std::int16_t* stack, const qParseValue* stackValues, int to, int& unchanged)
+    {
+        const int from = (unchanged < copied ? unchanged : copied) + 1;
+        if (to >= from)
+            std::memcpy(states + from, stack + from, sizeof *stack * static_cast<std::size_t>(to + 1 - from));
+        for (int i = from; i <= to; ++i)
+            copyParseValue(values[i], stackValues[i]);
+        copied = to;
+        unchanged = to;
+    }
+
     // Keeps the stacks as they stand before the first token of a line.
-    void mark(const std::int16_t* stack, const qParseValue* stackValues, int stackTop, int recoveryLevel, int token)
+    void mark(const std::int16_t* stack, const qParseValue* stackValues, int stackTop, int recoveryLevel, int token,
+              int& unchanged)
     {
         faulty = false;
         first = token;
         // A line that starts while nothing has been shifted since an error
         // starts inside the recovery: there is nothing to go back to.
         top = recoveryLevel == 3 ? -1 : stackTop;
-        if (top < 0)
-            return;
-        std::memcpy(states, stack, sizeof *stack * static_cast<std::size_t>(top + 1));
-        for (int i = 0; i <= top; ++i)
-            copyParseValue(values[i], stackValues[i]);
+        if (top >= 0)
+            copy(stack, stackValues, top, unchanged);
     }
 
     // Follows the lines and blocks as the tokens are read, before `token`
     // is looked at.
-    void follow(const std::int16_t* stack, const qParseValue* stackValues, int stackTop, int recoveryLevel, int token)
+    void follow(const std::int16_t* stack, const qParseValue* stackValues, int stackTop, int recoveryLevel, int token,
+                int& unchanged)
     {
         if (token == TOK_BLOCK) {
             if (openBlocks < maxOpenBlocks)
                 outer[openBlocks] = top;
             ++openBlocks;
         } else if (previous == TOK_NEWLINE || previous == TOK_BLOCK) {
-            mark(stack, stackValues, stackTop, recoveryLevel, token);
+            mark(stack, stackValues, stackTop, recoveryLevel, token, unchanged);
         }
         if (previous == TOK_END_BLOCK) {
             // The heading line's entries stay as they were while its
@@ -345,23 +358,21 @@ struct LineStart {
             if (openBlocks > 0)
                 --openBlocks;
             top = heading >= 0 && stackTop > heading ? heading : -1;
-            if (top >= 0) {
-                std::memcpy(states, stack, sizeof *stack * static_cast<std::size_t>(top + 1));
-                for (int i = 0; i <= top; ++i)
-                    copyParseValue(values[i], stackValues[i]);
-            }
+            if (top >= 0)
+                copy(stack, stackValues, top, unchanged);
         }
         previous = token;
     }
 };
 
 // The next look-ahead token, the lines and blocks followed first.
-inline int readLookahead(qParser& p, LineStart& line, const std::int16_t* states, const qParseValue* values, int top)
+inline int readLookahead(qParser& p, LineStart& line, const std::int16_t* states, const qParseValue* values, int top,
+                         int& unchanged)
 {
     const int token = readToken(p);
     if (line.previous == TOK_NEWLINE || line.previous == TOK_BLOCK || line.previous == TOK_END_BLOCK ||
         token == TOK_BLOCK)
-        line.follow(states, values, top, p.recoveryLevel, token);
+        line.follow(states, values, top, p.recoveryLevel, token, unchanged);
     else
         line.previous = token;
     return token;
@@ -420,7 +431,8 @@ void setStacks(std::int16_t* states, qParseValue* values, int& top, const std::i
 // blocks, and whatever continues the statement after them, go with the
 // faulty line. A further error at the line's end is reported first. Returns
 // whether the stacks were set: the parse goes on from the state now on top.
-bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int& top, bool reportRefusal)
+bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int& top, bool reportRefusal,
+                   int& unchanged)
 {
     int token = p.lookahead;
     line.faulty = false;
@@ -439,6 +451,7 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
             Trial head(line.errorStates, k);
             if (head.feed(TOK_NEWLINE) && head.feed(TOK_BLOCK) && head.base() > line.top) {
                 setStacks(states, values, top, line.errorStates, line.errorValues, k, -1);
+                unchanged = -1;
                 p.recoveryLevel = 0;
                 return true;
             }
@@ -481,6 +494,7 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
         error.push(errorState);
         if (error.feed(token) && (!needsLine || takesALine(error))) {
             setStacks(states, values, top, line.states, line.values, line.top, errorState);
+            unchanged = line.top;
             p.recoveryLevel = 0;
             return true;
         }
@@ -489,6 +503,7 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
         Trial kept(line.errorStates, k);
         if (kept.feed(token) && (!needsLine || takesALine(kept))) {
             setStacks(states, values, top, line.errorStates, line.errorValues, k, -1);
+            unchanged = -1;
             p.recoveryLevel = 0;
             return true;
         }
@@ -496,6 +511,7 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
     Trial empty(line.states, line.top);
     if (empty.feed(token) && (!needsLine || takesALine(empty))) {
         setStacks(states, values, top, line.states, line.values, line.top, -1);
+        unchanged = line.top;
         p.recoveryLevel = 0;
         return true;
     }
@@ -515,6 +531,7 @@ int parseWith(qParser& p)
     p.recoveryLevel = 0;
     int errorTop = -1;  // where the last error token was pushed
     LineStart line(p);
+    int unchanged = -1;  // the entries up to here are as the line's copy holds them
 
     for (;;) {
         // Push the state and the value built for it.
@@ -529,8 +546,9 @@ int parseWith(qParser& p)
             // Shift?
             if (Tables::shifts(state)) {
                 if (p.lookahead < 0) {
-                    p.lookahead = readLookahead(p, line, states, values, top);
-                    if (line.faulty && endsLine(p.lookahead) && endFaultyLine(p, line, states, values, top, true)) {
+                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
+                    if (line.faulty && endsLine(p.lookahead) &&
+                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
                         state = states[top];
                         continue;
                     }
@@ -557,8 +575,9 @@ int parseWith(qParser& p)
             int d = defaultAction[state];
             if (d == -2) {
                 if (p.lookahead < 0) {
-                    p.lookahead = readLookahead(p, line, states, values, top);
-                    if (line.faulty && endsLine(p.lookahead) && endFaultyLine(p, line, states, values, top, true)) {
+                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
+                    if (line.faulty && endsLine(p.lookahead) &&
+                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
                         state = states[top];
                         continue;
                     }
@@ -571,8 +590,9 @@ int parseWith(qParser& p)
                 // Nothing shifted since the error: reduce only towards a
                 // state that takes the look-ahead.
                 if (p.lookahead < 0) {
-                    p.lookahead = readLookahead(p, line, states, values, top);
-                    if (line.faulty && endsLine(p.lookahead) && endFaultyLine(p, line, states, values, top, true)) {
+                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
+                    if (line.faulty && endsLine(p.lookahead) &&
+                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
                         state = states[top];
                         continue;
                     }
@@ -590,9 +610,13 @@ int parseWith(qParser& p)
                     // only the state on top changes.
                     state = Tables::go(rule, states[top - 1]);
                     states[top] = static_cast<std::int16_t>(state);
+                    if (top - 1 < unchanged)
+                        unchanged = top - 1;
                     continue;
                 }
                 top -= rule.length;
+                if (top < unchanged)
+                    unchanged = top;
                 qParseValue* rhs = &values[top + 1];
                 copyParseValue(p.ruleValue, *rhs);
                 state = Tables::go(rule, states[top]);
@@ -610,7 +634,8 @@ int parseWith(qParser& p)
                 reportSyntaxError(p, p.lookahead);
             if (p.recoveryLevel < 3) {
                 line.fault(states, values, top);
-                if (line.faulty && endsLine(p.lookahead) && endFaultyLine(p, line, states, values, top, false)) {
+                if (line.faulty && endsLine(p.lookahead) &&
+                    endFaultyLine(p, line, states, values, top, false, unchanged)) {
                     state = states[top];
                     continue;
                 }
@@ -632,6 +657,8 @@ int parseWith(qParser& p)
                 }
                 if (top < 0)
                     return 1;
+                if (top < unchanged)
+                    unchanged = top;
                 errorTop = top + 1;
                 break;  // push the error state
             }
@@ -656,6 +683,8 @@ int parseWith(qParser& p)
                 }
                 if (target >= 0) {
                     top = below;
+                    if (top < unchanged)
+                        unchanged = top;
                     state = target;
                     p.ruleValue = qParseValue{};
                     errorTop = top + 1;
