@@ -805,6 +805,8 @@ const char* tokenName(qParser& p, int token)
     return "";
 }
 
+bool nextLineOpensBlock(const qParser& p) { return p.lastToken == TOK_NEWLINE && p.current == 20; }
+
 void reportSyntaxError(qParser& p, int token)
 {
     if (p.stopped)

@@ -2,17 +2,21 @@
 // running the rule actions on every reduction, with yacc-style error
 // recovery. While it recovers, a look-ahead is tried on a copy of the stack
 // before any reduction (so a default reduction cannot lead the parse into a
-// state that takes none of the tokens still to come), and a line end or ';'
-// that the innermost error state cannot take falls back to an outer one:
-// an error inside brackets ends with its line, and the next line's errors
-// are reported. The stacks belong to the parser object; nothing is
-// allocated here.
+// state that takes none of the tokens still to come), and a ';' (or a line
+// end where no line start is kept) that the innermost error state cannot
+// take falls back to an outer one. A line that holds an error ends where it
+// started: at its line end the parse goes back to the stacks kept when the
+// line's first token was read (or as the error found them, less the rest of
+// the line), so the next line parses as it would after a valid line of the
+// same table, CASE or block, and its errors are reported. The stacks and their kept copies belong to the parser
+// object; nothing is allocated here.
 #include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
 #include "compiler/qsemantics.h"
 #include "compiler/qtoken.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -168,53 +172,351 @@ struct FoldedTables {
     static bool shifts(int state) { return foldedShiftBase[state] > noShifts; }
 };
 
+// A trial of the parse on a small stack of its own over the states
+// stack[0..base], as LR look-ahead correction does: tokens are fed to it,
+// the reductions they call for are made on its own stack, and no rule
+// action runs.
+class Trial {
+public:
+    Trial(const std::int16_t* stack, int base) : stack_(stack), base_(base) {}
+
+    // Makes the reductions the parse makes for `token` and shifts it: false
+    // when the parse reports an error first. A trial that would need a
+    // deeper stack of its own than it has says yes and lets the parse find
+    // out; so does one that accepts.
+    bool feed(int token)
+    {
+        const RuleShape* const rules = ruleShapes();
+        // A reduction either pops below what it pushes or grows the stack
+        // of its own, which the room bounds; the count only guards against
+        // a cycle.
+        for (int steps = 0; steps < 100000 && !full_; ++steps) {
+            const int state = top();
+            if (PlainTables::shifts(state)) {
+                const int target = PlainTables::shift(state, token);
+                if (target >= 0) {
+                    push(target);
+                    return true;
+                }
+            }
+            int d = defaultAction[state];
+            if (d == -2) {
+                d = lookUpException(exceptionIndex(), state, token);
+                if (d < 0)
+                    return true;
+            }
+            if (d == 0)
+                return false;
+            const RuleShape& rule = rules[d];
+            if (rule.length <= depth_) {
+                depth_ -= rule.length;
+            } else {
+                base_ -= rule.length - depth_;
+                depth_ = 0;
+                if (base_ < 0)
+                    return false;
+            }
+            push(PlainTables::go(rule, top()));
+        }
+        return true;
+    }
+
+    // Puts a state on the trial's stack as a shift would. Without room the
+    // trial knows no more, and every later token fits.
+    void push(int state)
+    {
+        if (depth_ == room)
+            full_ = true;
+        else
+            pushed_[depth_++] = static_cast<std::int16_t>(state);
+    }
+
+    // The highest entry of the stack under trial that no reduction has
+    // taken yet.
+    int base() const { return base_; }
+private:
+    int top() const { return depth_ > 0 ? pushed_[depth_ - 1] : stack_[base_]; }
+
+    static constexpr int room = 64;
+    const std::int16_t* stack_;
+    int base_;
+    std::int16_t pushed_[room];
+    int depth_ = 0;
+    bool full_ = false;
+};
+
 // Whether the parse, from the states stack[0..base] with `extra` on top
-// (none when -1), shifts or accepts the token after reductions alone: the
-// reductions are tried on a small stack of their own, as LR look-ahead
-// correction does, and no rule action runs. A trial that would need a
-// deeper stack of its own than it has says yes and lets the parse find out.
+// (none when -1), shifts or accepts the token after reductions alone.
 bool tokenFits(const std::int16_t* stack, int base, int extra, int token)
 {
-    constexpr int room = 64;
-    std::int16_t pushed[room];
-    int depth = 0;
+    Trial trial(stack, base);
     if (extra >= 0)
-        pushed[depth++] = static_cast<std::int16_t>(extra);
-    const RuleShape* const rules = ruleShapes();
-    // A reduction either pops below what it pushes or grows the stack of its
-    // own, which the room bounds; the count only guards against a cycle.
-    for (int steps = 0; steps < 100000; ++steps) {
-        const int state = depth > 0 ? pushed[depth - 1] : stack[base];
-        if (PlainTables::shifts(state) && PlainTables::shift(state, token) >= 0)
-            return true;
-        int d = defaultAction[state];
-        if (d == -2) {
-            d = lookUpException(exceptionIndex(), state, token);
-            if (d < 0)
-                return true;
-        }
-        if (d == 0)
-            return false;
-        const RuleShape& rule = rules[d];
-        if (rule.length <= depth) {
-            depth -= rule.length;
-        } else {
-            base -= rule.length - depth;
-            depth = 0;
-            if (base < 0)
-                return false;
-        }
-        const int below = depth > 0 ? pushed[depth - 1] : stack[base];
-        if (depth == room)
-            return true;
-        pushed[depth++] = static_cast<std::int16_t>(PlainTables::go(rule, below));
-    }
-    return true;
+        trial.push(extra);
+    return trial.feed(token);
 }
 
 // A token that ends a statement: an error before it belongs to its
 // statement alone.
 bool endsStatement(int token) { return token == TOK_NEWLINE || token == ';'; }
+
+// A token that ends a line: an error before it belongs to its line alone.
+bool endsLine(int token) { return token == TOK_NEWLINE || token == TOK_END_BLOCK; }
+
+// Where the parse stood when the first token of the current line was read.
+// An error in the line goes on from there at the line's end, as though the
+// line had been empty, or the error token where a line of its kind cannot be
+// empty: the next line then parses as it would after a valid line of the same
+// block, table or CASE. Whatever the error left open in the line (brackets,
+// the head of a statement, a part of a row) ends with it. The line after a
+// block's end (an UNTIL, an ELSE or a line end) belongs to the statement
+// that heads the block, and so goes back to the start of that statement's
+// line.
+struct LineStart {
+    static constexpr int maxOpenBlocks = 400;  // more than the parse stack can nest
+
+    explicit LineStart(qParser& p)
+        : states(p.lineStateStack), values(p.lineValueStack), errorStates(p.errorStateStack),
+          errorValues(p.errorValueStack)
+    {
+    }
+
+    std::int16_t* states;
+    qParseValue* values;
+    std::int16_t* errorStates;   // the stacks as the line's first error found them
+    qParseValue* errorValues;
+    int top = -1;                // the copy's top; -1: none
+    int copied = -1;             // the highest entry the copies hold
+    bool faulty = false;         // an error was detected in the line
+    int errorTop = -1;           // the top of the stacks at the line's first error
+    // A rule's action ran since the line's first error (or the line's blocks
+    // were dropped). The actions bind the names of the values below them and
+    // free the records they replace: the stacks kept at the error would then
+    // name freed records, and are not gone back to.
+    bool acted = false;
+    int first = 0;               // the line's first token
+    int previous = TOK_NEWLINE;  // the token read before the look-ahead
+    int openBlocks = 0;
+    int outer[maxOpenBlocks];    // the start of the line that heads each open block
+
+    // Notes an error in the line, and keeps the stacks as the first one
+    // found them.
+    void fault(const std::int16_t* stack, const qParseValue* stackValues, int stackTop)
+    {
+        if (faulty || top < 0)
+            return;
+        faulty = true;
+        acted = false;
+        errorTop = stackTop;
+        std::memcpy(errorStates, stack, sizeof *stack * static_cast<std::size_t>(stackTop + 1));
+        for (int i = 0; i <= stackTop; ++i)
+            copyParseValue(errorValues[i], stackValues[i]);
+    }
+
+    // Copies entries up to `to` of the stacks, of which entries up to
+    // `unchanged` have not changed since they were last copied.
+    void copy(const std::int16_t* stack, const qParseValue* stackValues, int to, int& unchanged)
+    {
+        const int from = (unchanged < copied ? unchanged : copied) + 1;
+        if (to >= from)
+            std::memcpy(states + from, stack + from, sizeof *stack * static_cast<std::size_t>(to + 1 - from));
+        for (int i = from; i <= to; ++i)
+            copyParseValue(values[i], stackValues[i]);
+        copied = to;
+        unchanged = to;
+    }
+
+    // Keeps the stacks as they stand before the first token of a line.
+    void mark(const std::int16_t* stack, const qParseValue* stackValues, int stackTop, int recoveryLevel, int token,
+              int& unchanged)
+    {
+        faulty = false;
+        first = token;
+        // A line that starts while nothing has been shifted since an error
+        // starts inside the recovery: there is nothing to go back to.
+        top = recoveryLevel == 3 ? -1 : stackTop;
+        if (top >= 0)
+            copy(stack, stackValues, top, unchanged);
+    }
+
+    // Follows the lines and blocks as the tokens are read, before `token`
+    // is looked at.
+    void follow(const std::int16_t* stack, const qParseValue* stackValues, int stackTop, int recoveryLevel, int token,
+                int& unchanged)
+    {
+        if (token == TOK_BLOCK) {
+            if (openBlocks < maxOpenBlocks)
+                outer[openBlocks] = top;
+            ++openBlocks;
+        } else if (previous == TOK_NEWLINE || previous == TOK_BLOCK) {
+            mark(stack, stackValues, stackTop, recoveryLevel, token, unchanged);
+        }
+        if (previous == TOK_END_BLOCK) {
+            // The heading line's entries stay as they were while its
+            // statement is open, that is while the parse stands above them.
+            faulty = false;
+            const int heading = openBlocks > 0 && openBlocks <= maxOpenBlocks ? outer[openBlocks - 1] : -1;
+            if (openBlocks > 0)
+                --openBlocks;
+            top = heading >= 0 && stackTop > heading ? heading : -1;
+            if (top >= 0)
+                copy(stack, stackValues, top, unchanged);
+        }
+        previous = token;
+    }
+};
+
+// The next look-ahead token, the lines and blocks followed first.
+inline int readLookahead(qParser& p, LineStart& line, const std::int16_t* states, const qParseValue* values, int top,
+                         int& unchanged)
+{
+    const int token = readToken(p);
+    if (line.previous == TOK_NEWLINE || line.previous == TOK_BLOCK || line.previous == TOK_END_BLOCK ||
+        token == TOK_BLOCK)
+        line.follow(states, values, top, p.recoveryLevel, token, unchanged);
+    else
+        line.previous = token;
+    return token;
+}
+
+// The statement keyword whose block may be followed by a word that goes on
+// with it (ELSE after IF and WHERE, WHILE and UNTIL after REPEAT).
+int continuedBy(int first)
+{
+    return first == TOK_IF || first == TOK_WHERE || first == TOK_REPEAT ? first : 0;
+}
+
+// Whether the parse, having taken a line end, can go on with a token other
+// than a block's start: a line end that the parse can only take as the
+// start of a block body (after a CASE test, a loop head or `name =`) is
+// no end of a line when no block follows.
+bool takesALine(const Trial& trial)
+{
+    for (int token = 0; token < ExceptionIndex::tokens; ++token) {
+        if (token == TOK_BLOCK || token == errorToken)
+            continue;
+        Trial next = trial;
+        if (next.feed(token))
+            return true;
+    }
+    return false;
+}
+
+// Sets the stacks to entries 0..to of the given ones, and the error state
+// on top when there is one.
+void setStacks(std::int16_t* states, qParseValue* values, int& top, const std::int16_t* fromStates,
+               const qParseValue* fromValues, int to, int errorState)
+{
+    top = to;
+    std::memcpy(states, fromStates, sizeof *states * static_cast<std::size_t>(to + 1));
+    for (int i = 0; i <= to; ++i)
+        copyParseValue(values[i], fromValues[i]);
+    if (errorState >= 0) {
+        states[++top] = static_cast<std::int16_t>(errorState);
+        values[top] = qParseValue{};
+    }
+}
+
+// At the end of a line that holds an error (the look-ahead, a line end or
+// a block's end), sets the parse where a valid line would have left it,
+// trying in turn:
+// - the line's start with the error token standing for the line (a program
+//   item, a table row after the first);
+// - the stacks as the line's first error found them, less what the error's
+//   token and the rest of the line would have made of them: the line's
+//   valid beginning kept (a first table row, the head of a loop whose block
+//   follows);
+// - the line's start with the line as an empty one.
+// A line that heads a block keeps it when the parse takes the line end and
+// the block before the statement begun in the line ends; otherwise the
+// blocks, and whatever continues the statement after them, go with the
+// faulty line. A further error at the line's end is reported first. Returns
+// whether the stacks were set: the parse goes on from the state now on top.
+bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int& top, bool reportRefusal,
+                   int& unchanged)
+{
+    int token = p.lookahead;
+    line.faulty = false;
+    if (line.top < 0)
+        return false;
+    // The stacks as the error found them name freed records once an action
+    // has run since.
+    const int errorTop = line.acted ? -1 : line.errorTop;
+    if (reportRefusal && p.recoveryLevel == 0 && !tokenFits(states, top, -1, token))
+        reportSyntaxError(p, token);
+    if (token == TOK_NEWLINE && nextLineOpensBlock(p)) {
+        Trial body(states, top);
+        if (body.feed(TOK_NEWLINE) && body.feed(TOK_BLOCK) && body.base() > line.top)
+            return false;
+        for (int k = errorTop; k > line.top; --k) {
+            Trial head(line.errorStates, k);
+            if (head.feed(TOK_NEWLINE) && head.feed(TOK_BLOCK) && head.base() > line.top) {
+                setStacks(states, values, top, line.errorStates, line.errorValues, k, -1);
+                unchanged = -1;
+                p.recoveryLevel = 0;
+                return true;
+            }
+        }
+        // Drop the blocks, and whatever else continues the statement after
+        // them (an ELSE, say), up to a line end outside them. The word that
+        // goes on with the statement after its first block is read as such,
+        // as the statement's own rule would have had the lexer read it.
+        int depth = 0;
+        int continued = continuedBy(line.first);
+        for (;;) {
+            token = readToken(p);
+            if (token == 0)
+                break;
+            if (token == TOK_BLOCK) {
+                ++depth;
+            } else if (token == TOK_END_BLOCK) {
+                if (depth == 0)
+                    break;
+                if (--depth == 0) {
+                    p.lastStatementKeyword = continued;
+                    continued = 0;
+                }
+            } else if (token == TOK_NEWLINE && depth == 0 && !nextLineOpensBlock(p)) {
+                break;
+            }
+        }
+        line.previous = token;
+        p.lookahead = token;
+        if (!endsLine(token))
+            return false;
+        // The line's beginning went with its blocks.
+        line.acted = true;
+    }
+    const bool needsLine = token == TOK_NEWLINE;
+    const int s = line.states[line.top];
+    const int errorState = PlainTables::shifts(s) ? PlainTables::shift(s, errorToken) : -1;
+    if (errorState >= 0) {
+        Trial error(line.states, line.top);
+        error.push(errorState);
+        if (error.feed(token) && (!needsLine || takesALine(error))) {
+            setStacks(states, values, top, line.states, line.values, line.top, errorState);
+            unchanged = line.top;
+            p.recoveryLevel = 0;
+            return true;
+        }
+    }
+    for (int k = line.acted ? -1 : errorTop; k >= 0 && k >= line.top - 1; --k) {
+        Trial kept(line.errorStates, k);
+        if (kept.feed(token) && (!needsLine || takesALine(kept))) {
+            setStacks(states, values, top, line.errorStates, line.errorValues, k, -1);
+            unchanged = -1;
+            p.recoveryLevel = 0;
+            return true;
+        }
+    }
+    Trial empty(line.states, line.top);
+    if (empty.feed(token) && (!needsLine || takesALine(empty))) {
+        setStacks(states, values, top, line.states, line.values, line.top, -1);
+        unchanged = line.top;
+        p.recoveryLevel = 0;
+        return true;
+    }
+    return false;
+}
 
 template <class Tables>
 int parseWith(qParser& p)
@@ -228,6 +530,8 @@ int parseWith(qParser& p)
     p.lookahead = -1;
     p.recoveryLevel = 0;
     int errorTop = -1;  // where the last error token was pushed
+    LineStart line(p);
+    int unchanged = -1;  // the entries up to here are as the line's copy holds them
 
     for (;;) {
         // Push the state and the value built for it.
@@ -241,8 +545,14 @@ int parseWith(qParser& p)
         for (;;) {
             // Shift?
             if (Tables::shifts(state)) {
-                if (p.lookahead < 0)
-                    p.lookahead = readToken(p);
+                if (p.lookahead < 0) {
+                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
+                    if (line.faulty && endsLine(p.lookahead) &&
+                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
+                        state = states[top];
+                        continue;
+                    }
+                }
                 const int target = Tables::shift(state, p.lookahead);
                 if (target >= 0) {
                     // Push the token's value straight from the lexer: no
@@ -264,8 +574,14 @@ int parseWith(qParser& p)
             // Reduce, accept or fail.
             int d = defaultAction[state];
             if (d == -2) {
-                if (p.lookahead < 0)
-                    p.lookahead = readToken(p);
+                if (p.lookahead < 0) {
+                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
+                    if (line.faulty && endsLine(p.lookahead) &&
+                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
+                        state = states[top];
+                        continue;
+                    }
+                }
                 d = lookUpException(exceptions, state, p.lookahead);
                 if (d < 0)
                     return 0;
@@ -273,8 +589,14 @@ int parseWith(qParser& p)
             if (d > 0 && p.recoveryLevel == 3) {
                 // Nothing shifted since the error: reduce only towards a
                 // state that takes the look-ahead.
-                if (p.lookahead < 0)
-                    p.lookahead = readToken(p);
+                if (p.lookahead < 0) {
+                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
+                    if (line.faulty && endsLine(p.lookahead) &&
+                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
+                        state = states[top];
+                        continue;
+                    }
+                }
                 if (!tokenFits(states, top, -1, p.lookahead))
                     d = 0;
             }
@@ -288,14 +610,20 @@ int parseWith(qParser& p)
                     // only the state on top changes.
                     state = Tables::go(rule, states[top - 1]);
                     states[top] = static_cast<std::int16_t>(state);
+                    if (top - 1 < unchanged)
+                        unchanged = top - 1;
                     continue;
                 }
                 top -= rule.length;
+                if (top < unchanged)
+                    unchanged = top;
                 qParseValue* rhs = &values[top + 1];
                 copyParseValue(p.ruleValue, *rhs);
                 state = Tables::go(rule, states[top]);
-                if (rule.action)
+                if (rule.action) {
                     runActionOfGroup(p, rule.action, d, rule.length, rhs);
+                    line.acted = true;
+                }
                 if (Tables::observed)
                     p.reductionObserver(p.observerContext, d);
                 break;  // push
@@ -305,6 +633,12 @@ int parseWith(qParser& p)
             if (p.recoveryLevel == 0)
                 reportSyntaxError(p, p.lookahead);
             if (p.recoveryLevel < 3) {
+                line.fault(states, values, top);
+                if (line.faulty && endsLine(p.lookahead) &&
+                    endFaultyLine(p, line, states, values, top, false, unchanged)) {
+                    state = states[top];
+                    continue;
+                }
                 p.recoveryLevel = 3;
                 // The error token carries no value of its own.
                 p.ruleValue = qParseValue{};
@@ -323,6 +657,8 @@ int parseWith(qParser& p)
                 }
                 if (top < 0)
                     return 1;
+                if (top < unchanged)
+                    unchanged = top;
                 errorTop = top + 1;
                 break;  // push the error state
             }
@@ -347,6 +683,8 @@ int parseWith(qParser& p)
                 }
                 if (target >= 0) {
                     top = below;
+                    if (top < unchanged)
+                        unchanged = top;
                     state = target;
                     p.ruleValue = qParseValue{};
                     errorTop = top + 1;

@@ -12,13 +12,21 @@ qParser::qParser(qCharSource* editor_, qCompileMessageSink* messages_, const qOb
     documentLists[0] = documentListA;
     documentLists[1] = documentListB;
 
-    void* values = qAlloc(sizeof(qParseValue) * parseStackSize);
+    // Each stack's block holds after it the copies kept at the start of a
+    // line and at a line's first syntax error.
+    void* values = qAlloc(sizeof(qParseValue) * parseStackSize * 3);
     if (values) {
         valueStack = static_cast<qParseValue*>(values);
-        for (int i = 0; i < parseStackSize; ++i)
+        for (int i = 0; i < parseStackSize * 3; ++i)
             new (&valueStack[i]) qParseValue();
+        lineValueStack = valueStack + parseStackSize;
+        errorValueStack = lineValueStack + parseStackSize;
     }
-    stateStack = static_cast<std::int16_t*>(qAlloc(sizeof(std::int16_t) * parseStackSize, true));
+    stateStack = static_cast<std::int16_t*>(qAlloc(sizeof(std::int16_t) * parseStackSize * 3, true));
+    if (stateStack) {
+        lineStateStack = stateStack + parseStackSize;
+        errorStateStack = lineStateStack + parseStackSize;
+    }
     text = static_cast<char*>(qAlloc(tokenTextSize, true));
     mainFunction = qFunction::create(nullptr);
     currentFunction = mainFunction;

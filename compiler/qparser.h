@@ -184,6 +184,13 @@ public:
     qParseValue tokenValue;
     qParseValue ruleValue;
     std::int16_t* stateStack = nullptr;
+    // The stacks as they stood when the first token of the current line was
+    // read, and as the line's first syntax error found them (the second and
+    // third parts of the stacks' blocks).
+    qParseValue* lineValueStack = nullptr;
+    std::int16_t* lineStateStack = nullptr;
+    qParseValue* errorValueStack = nullptr;
+    std::int16_t* errorStateStack = nullptr;
     char* text = nullptr;
     int lookahead = -1;
     int recoveryLevel = 0;
@@ -261,6 +268,8 @@ bool isPointerKeyword(const char* word);
 const char* tokenName(qParser& parser, int token);
 // The parse driver's report of a token that no rule accepts.
 void reportSyntaxError(qParser& parser, int token);
+// Whether the line after the line end just read opens a block.
+bool nextLineOpensBlock(const qParser& parser);
 
 // ---- Parse driver -------------------------------------------------------------
 

@@ -167,13 +167,14 @@ TEST(ParseDriver, EndOfModuleDuringRecoveryAbandonsTheParse)
 
 TEST(ParseDriver, AnErrorInsideBracketsEndsWithItsLine)
 {
-    // The innermost state that takes the error token is the parenthesis's,
-    // which cannot take the line end: the error falls back to the
-    // assignment, and the next line parses on its own.
+    // The error comes at the line end, inside the parenthesis: the parse
+    // goes back to where the line started, the error token stands for the
+    // line there, and the next line parses on its own.
     ParseRun open = parse("x = (\ny = 2\n");
     EXPECT_EQ(open.result, 0);
     EXPECT_EQ(open.messages, (std::vector<std::string>{"Main - Error (line 1): Incomplete instruction"}));
-    EXPECT_EQ(count(open.rules, 215), 1);  // faultyAssignment : plainTarget '=' error
+    EXPECT_EQ(count(open.rules, 7), 1);    // programItem : error
+    EXPECT_EQ(count(open.rules, 215), 0);  // not faultyAssignment : plainTarget '=' error
     EXPECT_EQ(count(open.rules, 209), 1);  // the next line's assignment
 
     // An index list's error state reduces by default to an operand, which
