@@ -179,7 +179,6 @@ void* qAllocZeroLater(std::size_t bytes, bool* toZero) noexcept {
     if (bytes < kLargeBlock) return qAlloc(bytes, true);
     if (!qmem::admitAllocation()) return nullptr;
     qmem::countZeroed(bytes);
-    setUpHeap();
     return allocLarge(bytes, true, toZero);
 }
 
