@@ -11,6 +11,7 @@
 #include "values/qruntimeerror.h"
 #include "values/qvalueio.h"
 #include "values/qworkpoll.h"
+#include "platform/qwin1252.h"
 
 #include <cctype>
 #include <cmath>
@@ -33,6 +34,16 @@ bool fileCheck(qVar& v, int* err, const char** errName, bool stringToo = false) 
     if (!v.data) {
         qSetError(err, errName, RTE_UNDEFINED_VARIABLE, &v);
         return false;
+    }
+    // A name the system cannot be given (a character 1252 lacks, a byte 0)
+    // is refused before anything touches a file: its replacement would
+    // name another file.
+    if (qDataFile* f = dataFileOf(v)) {
+        if (const char* why = qNameRefusal(f->fileName())) {
+            *err = RTE_FILE_OPEN;
+            if (errName) *errName = why;
+            return false;
+        }
     }
     return true;
 }

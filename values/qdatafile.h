@@ -62,7 +62,9 @@ public:
     const std::string& folder() const { return folder_; }
     const std::string& fileName() const { return fileName_; }
     // The file's path as the system names it; empty for a name the system
-    // cannot take (one holding a byte 0), which no operation then finds.
+    // cannot take (one holding a byte 0 or a character 1252 lacks), which
+    // no operation then finds. The file statements refuse such a name with
+    // error 10 before they come here.
     std::string path() const;
     bool isBinary() const { return (mode_ & BINARY) != 0; }
     bool isOpen() const { return (mode_ & OPEN) != 0; }
