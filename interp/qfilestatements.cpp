@@ -11,7 +11,6 @@
 #include "values/qruntimeerror.h"
 #include "values/qvalueio.h"
 #include "values/qworkpoll.h"
-#include "platform/qwin1252.h"
 
 #include <cctype>
 #include <cmath>
@@ -39,7 +38,7 @@ bool fileCheck(qVar& v, int* err, const char** errName, bool stringToo = false) 
     // is refused before anything touches a file: its replacement would
     // name another file.
     if (qDataFile* f = dataFileOf(v)) {
-        if (const char* why = qNameRefusal(f->fileName())) {
+        if (const char* why = f->nameRefusal()) {
             *err = RTE_FILE_OPEN;
             if (errName) *errName = why;
             return false;

@@ -146,7 +146,15 @@ bool qUnicodeToCp1252(char32_t code, uint8_t& byte) {
 std::string qCp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
-    for (char c : text) appendUtf8(out, qCp1252ToUnicode(static_cast<uint8_t>(c)));
+    for (std::size_t i = 0; i < text.size();) {
+        // ASCII is the same bytes: a run of it goes in one piece.
+        std::size_t run = i;
+        while (run < text.size() && static_cast<uint8_t>(text[run]) < 0x80) ++run;
+        out.append(text.data() + i, run - i);
+        if (run == text.size()) break;
+        appendUtf8(out, qCp1252ToUnicode(static_cast<uint8_t>(text[run])));
+        i = run + 1;
+    }
     return out;
 }
 
@@ -161,6 +169,12 @@ std::string utf8ToCp1252(std::string_view text, char replacement, int* replaced,
     out.reserve(text.size());
     int bad = 0;
     for (std::size_t i = 0; i < text.size();) {
+        // ASCII is the same bytes: a run of it goes in one piece.
+        std::size_t run = i;
+        while (run < text.size() && static_cast<uint8_t>(text[run]) < 0x80) ++run;
+        out.append(text.data() + i, run - i);
+        if (run == text.size()) break;
+        i = run;
         char32_t code;
         std::size_t len = decodeUtf8(text, i, code);
         uint8_t byte;

@@ -158,7 +158,7 @@ std::string qReadDataLine(std::istream& in) {
     r = qDataTextToCp1252(std::move(r));
     for (char& ch : r) {
         unsigned char u = static_cast<unsigned char>(ch);
-        if (!qIsCp1252Character(u) && ch != qLackedChar) ch = ' ';
+        if (u < 32 || u == 127 || (u >= 0x80 && ch != qLackedChar && !qIsCp1252Character(u))) ch = ' ';
     }
     if (in.eof() && !r.empty()) in.clear(in.rdstate() & ~std::ios_base::failbit);
     return r;
