@@ -147,7 +147,7 @@ std::string qCp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     for (std::size_t i = 0; i < text.size();) {
-        // ASCII is the same bytes: a run of it goes in one piece.
+        // ASCII is the same bytes: a run of it goes across whole.
         std::size_t run = i;
         while (run < text.size() && static_cast<uint8_t>(text[run]) < 0x80) ++run;
         out.append(text.data() + i, run - i);
@@ -169,7 +169,7 @@ std::string utf8ToCp1252(std::string_view text, char replacement, int* replaced,
     out.reserve(text.size());
     int bad = 0;
     for (std::size_t i = 0; i < text.size();) {
-        // ASCII is the same bytes: a run of it goes in one piece.
+        // ASCII is the same bytes: a run of it goes across whole.
         std::size_t run = i;
         while (run < text.size() && static_cast<uint8_t>(text[run]) < 0x80) ++run;
         out.append(text.data() + i, run - i);

@@ -46,7 +46,7 @@ void qStrAppend(std::string& s, const std::string& t);
 std::string qReadDataLine(std::istream& in);
 // A line or word of a text data file as the program's 1252: UTF-8 when its
 // bytes are valid UTF-8, else 1252, decided for each line (READLN) or word
-// (READ) as it is read, since a data file is read a piece at a time from
+// (READ) as it is read, since a data file is read a part at a time from
 // wherever the program moved its position; a character 1252 lacks becomes
 // the lacked-character byte (qTextFileToCp1252).
 std::string qDataTextToCp1252(std::string bytes);

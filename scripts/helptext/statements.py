@@ -886,7 +886,7 @@ x and y
           "(`ls > list.txt`) and one in 1252 from another system both read right. The Input pane and "
           "`tavrun --input` decide for the whole Input text, and so do `tavrun --answers` for each "
           "answer and the INPUT dialog for what is typed; a text data file is decided for each line "
-          "READLN takes and each word READ takes, since the program reads it a piece at a time from "
+          "READLN takes and each word READ takes, since the program reads it a part at a time from "
           "wherever POS moved it. READLN turns control characters into blanks. A character that 1252 "
           "does not hold (\u03b1, \u0434, \u015d) is kept as one the strings cannot hold: it shows as "
           "\ufffd, and a name holding it is refused (see [[FILE]]) instead of naming another file. Saving "
