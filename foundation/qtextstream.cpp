@@ -720,7 +720,9 @@ int qTextStream::readTextFile(qFileStream& stream) {
             length = 0;
         } else if (b == '\t') {
             ok = put(' ');
-        } else if ((b >= ' ' && b <= '~') || (b >= 0x80 && qIsCp1252Character(b))) {
+        } else if ((b >= ' ' && b <= '~') || (b >= 0x80 && qIsCp1252Character(b)) || char(b) == qLackedChar) {
+            // A character 1252 lacks stays marked as one, so that a name
+            // holding it is refused and saving can ask first.
             ok = put(char(b));
         } else {
             ok = put('~');

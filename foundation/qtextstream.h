@@ -94,8 +94,9 @@ public:
     virtual int writeBinary(qFileStream& stream);
     // Reads a text file as the editors read one: UTF-8 when its bytes are
     // valid UTF-8, else 1252; a line feed (or byte 0) ends a line, a tab is
-    // a blank, a character 1252 lacks and a control character become ~, a
-    // line longer than the limit breaks after its last blank. 1 on success.
+    // a blank, a character 1252 lacks becomes the lacked-character byte
+    // (qLackedChar) and a control character ~, a line longer than the
+    // limit breaks after its last blank. 1 on success.
     // fileEncoding tells which of the two the file was.
     virtual int readTextFile(qFileStream& stream);
     // Every line's bytes followed by a line feed, as the store holds them.

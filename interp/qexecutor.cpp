@@ -8,6 +8,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
 #include "interp/qopcodes.h"
+#include "platform/qwin1252.h"
 #include "values/qmatherror.h"
 #include "values/qruntimeerror.h"
 
@@ -186,6 +187,11 @@ int32_t qExecutor::statementErrorCheck() {
     errorCode = 0;
     qClearPendingErrors();
     return code;
+}
+
+void qExecutor::refuseName(std::string_view name, const char* what) {
+    errorCode = RTE_FILE_OPEN;
+    errorVarName = qNameRefusal(name, what);
 }
 
 void qExecutor::resetError() {

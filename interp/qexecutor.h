@@ -385,6 +385,9 @@ public:
 
     // Error helper shared by the operator routines.
     void fail(int code, const qVar* about) { qSetError(&errorCode, &errorVarName, code, about); }
+    // Error 10 for a name or command the system cannot be given (a
+    // character 1252 lacks, a byte 0), the message naming why.
+    void refuseName(std::string_view name, const char* what);
 };
 
 // The nested run as the numerical library's function evaluator: ROOT,

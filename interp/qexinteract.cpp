@@ -501,9 +501,13 @@ void qExecutor::fileDialogHandler(bool save) {
             // The dialog takes and gives names as the system spells them;
             // the program holds 1252.
             std::string proposed, chosen;
-            if (!qNameToSystem(name->data->stringValue(), proposed)) proposed.clear();
             bool accepted = false;
-            {
+            if (qHoldsLackedChar(name->data->stringValue())) {
+                // A proposed name holding a character 1252 lacks is refused
+                // before the dialog shows; the result is empty.
+                refuseName(name->data->stringValue(), "name");
+            } else {
+                if (!qNameToSystem(name->data->stringValue(), proposed)) proposed.clear();
                 qMemWindowScope window;
                 accepted = qUI().fileDialog(save ? qFileDialogKind::Save : qFileDialogKind::Open,
                                             title->data->stringValue(), proposed, list, chosen, nullptr);

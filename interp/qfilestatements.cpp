@@ -37,6 +37,16 @@ bool fileCheck(qVar& v, int* err, const char** errName, bool stringToo = false) 
         qSetError(err, errName, RTE_UNDEFINED_VARIABLE, &v);
         return false;
     }
+    // A name the system cannot be given (a character 1252 lacks, a byte 0)
+    // is refused before anything touches a file: its replacement would
+    // name another file.
+    if (qDataFile* f = dataFileOf(v)) {
+        if (const char* why = f->nameRefusal()) {
+            *err = RTE_FILE_OPEN;
+            if (errName) *errName = why;
+            return false;
+        }
+    }
     return true;
 }
 

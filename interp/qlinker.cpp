@@ -385,7 +385,11 @@ bool loadModuleDlls(qExModule& m, qLinkMessageSink* pane, bool tolerant) {
             }
             if (!h) {
                 failed[j] = true;
-                report(pane, -1, LM_CANNOT_OPEN_DLL, cannotOpenDllText(name), m.owner);
+                // A name the system cannot be given loads nothing, and
+                // says why (another library would stand behind it).
+                std::string text = cannotOpenDllText(name);
+                if (const char* why = name ? qNameRefusal(name) : nullptr) text += std::string(": ") + why;
+                report(pane, -1, LM_CANNOT_OPEN_DLL, text, m.owner);
                 if (!tolerant) result = false;
                 continue;
             }

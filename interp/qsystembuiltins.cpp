@@ -110,10 +110,13 @@ void builtinSystem(qExecutor& ex) {
             qMemWindowScope window;
             ex.outputDocument->updateNow();
         }
-        // A command holding a byte 0 would run only the part before it.
+        // A command holding a byte 0 would run only the part before it, one
+        // holding a character 1252 lacks another command: neither runs.
         std::string command;
         if (qNameToSystem(f.arg(0)->data->stringValue(), command))
             status = static_cast<double>(qRunCommand(command, ex.runName));
+        else
+            ex.refuseName(f.arg(0)->data->stringValue(), "command");
     }
     if (f.pending()) {
         f.discard(r);
@@ -129,7 +132,9 @@ void builtinDirectory(qExecutor& ex) {
         ex.errorVarName = nullptr;
         if (stringScalar(f)) {
             std::string path;
-            if (!qNameToSystem(f.arg(0)->data->stringValue(), path) || path.empty()) {
+            if (qHoldsLackedChar(f.arg(0)->data->stringValue())) {
+                ex.refuseName(f.arg(0)->data->stringValue(), "name");
+            } else if (!qNameToSystem(f.arg(0)->data->stringValue(), path) || path.empty()) {
                 f.error(RTE_PATH_NOT_FOUND);
             } else {
                 std::string folder = inFolder(ex.runName, path);
@@ -156,6 +161,10 @@ void builtinBitmap(qExecutor& ex) {
     std::string file;
     qPixelImage image;
     qImageService* images = qImages();
+    if (qHoldsLackedChar(name->data->stringValue())) {
+        ex.refuseName(name->data->stringValue(), "name");
+        return f.finish();
+    }
     if (!qNameToSystem(name->data->stringValue(), file) || file.empty() || !images ||
         !images->load(inFolder(ex.runName, file), image) || image.width <= 0 || image.height <= 0) {
         f.error(RTE_FILE_OPEN, name);

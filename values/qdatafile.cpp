@@ -10,13 +10,14 @@
 #include <cstdio>
 
 qDataFile::qDataFile(const std::string& name, int binary)
-    : mode_(binary ? BINARY : 0), fileName_(name) {}
+    : mode_(binary ? BINARY : 0), fileName_(name), nameRefusal_(qNameRefusal(name)) {}
 
 qDataFile::~qDataFile() { close(); }
 
 void qDataFile::freeElements(qDims) {
     close();
     fileName_.clear();
+    nameRefusal_ = nullptr;
 }
 
 bool qDataFile::folderReachable() const {
@@ -97,6 +98,7 @@ int qDataFile::remove() {
         if (::unlink(path().c_str()) != 0) ok = 0;
     }
     fileName_.clear();
+    nameRefusal_ = nullptr;
     return ok;
 }
 

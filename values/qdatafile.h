@@ -61,8 +61,13 @@ public:
     void setFolder(const std::string& folder) { folder_ = folder; }
     const std::string& folder() const { return folder_; }
     const std::string& fileName() const { return fileName_; }
+    // Why the system cannot be given the name (qNameRefusal), worked out
+    // once when the value is made; null when it can.
+    const char* nameRefusal() const { return nameRefusal_; }
     // The file's path as the system names it; empty for a name the system
-    // cannot take (one holding a byte 0), which no operation then finds.
+    // cannot take (one holding a byte 0 or a character 1252 lacks), which
+    // no operation then finds. The file statements refuse such a name with
+    // error 10 before they come here.
     std::string path() const;
     bool isBinary() const { return (mode_ & BINARY) != 0; }
     bool isOpen() const { return (mode_ & OPEN) != 0; }
@@ -80,5 +85,6 @@ private:
     unsigned char mode_ = 0;
     std::string folder_;
     std::string fileName_;
+    const char* nameRefusal_ = nullptr;
     std::fstream stream_;
 };

@@ -1,5 +1,8 @@
 #include "values/qstr.h"
 
+#include "platform/qwin1252.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -152,12 +155,37 @@ std::string qReadDataLine(std::istream& in) {
         if (r.size() >= kLineLimit) break;
     }
     if (!r.empty() && r.back() == '\r') r.pop_back();
+    r = qDataTextToCp1252(std::move(r));
     for (char& ch : r) {
         unsigned char u = static_cast<unsigned char>(ch);
-        if (u < 32 || u > 127) ch = ' ';
+        if (u < 32 || u == 127 || (u >= 0x80 && ch != qLackedChar && !qIsCp1252Character(u))) ch = ' ';
     }
     if (in.eof() && !r.empty()) in.clear(in.rdstate() & ~std::ios_base::failbit);
     return r;
+}
+
+std::string qDataTextToCp1252(std::string bytes) {
+    std::string converted;
+    if (qTextFileToCp1252(bytes, converted)) bytes.swap(converted);
+    return bytes;
+}
+
+std::ostream& qWriteDataText(std::ostream& out, const std::string& text, std::size_t length, int width) {
+    // ASCII is the same bytes in both: most strings go out without a copy.
+    const char* data = text.data();
+    if (std::any_of(data, data + length, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        const std::string utf8 = qCp1252ToUtf8(std::string_view(data, length));
+        out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    } else {
+        out.write(data, static_cast<std::streamsize>(length));
+    }
+    // The padding counts characters, as the program counts them.
+    if (width == 0) {
+        out.put(' ');
+    } else {
+        for (std::size_t k = length; k < static_cast<std::size_t>(width); ++k) out.put(' ');
+    }
+    return out;
 }
 
 std::string qReadToken(std::istream& in, std::size_t limit, bool stopAtBlankOnly) {
@@ -265,7 +293,7 @@ int qStr::readDataFile(qDims, qDataFile& file) {
     if (file.isBinary()) {
         qReadOverString(s, text);
     } else {
-        text = qReadToken(s, 32000, false);
+        text = qDataTextToCp1252(qReadToken(s, 32000, false));
     }
     return 1;
 }
@@ -279,7 +307,7 @@ void qStr::writeDataFile(qDims, qDataFile& file, int width, const double* zero) 
     if (file.isBinary())
         s.write(text.data(), static_cast<std::streamsize>(qCLength(text)));
     else
-        writeStreamAt(0, s, width, zero);
+        qWriteDataText(s, text, qCLength(text), width);
 }
 
 std::ostream& qStr::writeStreamAt(int, std::ostream& out, int width, const double*) const {

@@ -40,9 +40,20 @@ inline std::size_t qCLength(const std::string& s) {
 // is then as it was. t may be s itself.
 void qStrAppend(std::string& s, const std::string& t);
 // Reads one line of a data file: at most 31999 bytes up to the next line
-// feed (consumed; a carriage return before it is dropped), control and
-// non-ASCII bytes turned into blanks.
+// feed (consumed; a carriage return before it is dropped), taken as text
+// from the system is (qDataTextToCp1252), control bytes and bytes 1252
+// leaves undefined turned into blanks.
 std::string qReadDataLine(std::istream& in);
+// A line or word of a text data file as the program's 1252: UTF-8 when its
+// bytes are valid UTF-8, else 1252, decided for each line (READLN) or word
+// (READ) as it is read, since a data file is read a part at a time from
+// wherever the program moved its position; a character 1252 lacks becomes
+// the lacked-character byte (qTextFileToCp1252).
+std::string qDataTextToCp1252(std::string bytes);
+// A string into a text data file: written as UTF-8 (ASCII is the same
+// bytes), so that Linux tools read the names and labels a program writes;
+// padded as qWritePadded pads, by characters.
+std::ostream& qWriteDataText(std::ostream& out, const std::string& text, std::size_t length, int width);
 // Text data file token: white space skipped, then bytes up to the next white
 // space or the end, at most `limit`.
 std::string qReadToken(std::istream& in, std::size_t limit, bool stopAtBlankOnly);

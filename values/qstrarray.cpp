@@ -357,7 +357,7 @@ int qStrArray::readDataFile(qDims dims, qDataFile& file) {
         if (file.isBinary())
             qReadOverString(s, elems_[i]);
         else
-            elems_[i] = qReadToken(s, kTokenLimit, true);
+            elems_[i] = qDataTextToCp1252(qReadToken(s, kTokenLimit, true));
     }
     afterChange(n);
     return 1;
@@ -376,7 +376,7 @@ void qStrArray::writeDataFile(qDims dims, qDataFile& file, int width, const doub
             if (binary)
                 s.write(elems_[i].data(), static_cast<std::streamsize>(qCLength(elems_[i])));
             else
-                qWritePadded(s, elems_[i].data(), qCLength(elems_[i]), width);
+                qWriteDataText(s, elems_[i], qCLength(elems_[i]), width);
         }
     });
 }

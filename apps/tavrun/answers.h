@@ -3,7 +3,7 @@
 //
 //   button NAME     a message box: OK, Cancel, Abort, Retry, Ignore, Yes or No
 //   input TEXT      a prompt: OK with TEXT (the rest of the line, may be
-//                   empty; UTF-8 taken as the system's 1252)
+//                   empty; read as module text is, qTextFileToCp1252)
 //   cancel          a prompt: Cancel
 //   menu N          a popup menu: item N, counted from 1; 0 closes it unchosen
 //   open PATH       the Open dialog: PATH; "open" alone cancels it

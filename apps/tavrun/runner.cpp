@@ -528,7 +528,8 @@ int linkTree(qModuleEntry& main, std::FILE* messages) {
 }
 
 // The Input text: its bytes as they are, but a text in UTF-8 is taken as
-// the Input pane takes it, in 1252 (a character 1252 lacks as ~).
+// the Input pane takes it, in 1252 (a character 1252 lacks marked as one,
+// qLackedChar, so that a name read from it is refused).
 bool loadInput(const std::string& path, std::unique_ptr<qLineInputCursor>& input, std::FILE* messages) {
     std::string text, error;
     if (!readWholeFile(path, text, error)) {
@@ -754,7 +755,8 @@ bool qLoadModuleBytes(const std::string& fileBytes, const std::string& path, qPr
             for (i = plain; i < stop; ++i) {
                 const unsigned char b = static_cast<unsigned char>(bytes[i]);
                 if (b == '\t') line.push_back(' ');
-                else if (qIsCp1252Character(b)) line.push_back(static_cast<char>(b));
+                else if (qIsCp1252Character(b) || b == static_cast<unsigned char>(qLackedChar))
+                    line.push_back(static_cast<char>(b));  // a character 1252 lacks stays marked
                 else line.push_back('~');
             }
             data = line.data();

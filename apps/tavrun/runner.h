@@ -52,7 +52,7 @@ bool qIsStandardInput(const std::string& path);
 // with block-mark columns (bytes 16 to 21). The text is UTF-8 when its bytes
 // are valid UTF-8, else 1252 (qTextFileToCp1252); what the editor does not
 // keep is read as it reads a text file (a tab as a blank, a character 1252
-// lacks and a control byte as ~). False with the reason in error; then
+// lacks as qLackedChar, a control byte as ~). False with the reason in error; then
 // *outOfMemory, when given, tells whether memory ran out (a line the text
 // could not take), as against a file that cannot be read or a text that
 // breaks the rules.

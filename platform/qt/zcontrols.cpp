@@ -27,6 +27,7 @@
 #include "platform/qkeycodes.h"
 #include "platform/qt/zapp.h"
 #include "platform/qt/zqt_p.h"
+#include "platform/qwin1252.h"
 
 namespace {
 
@@ -165,7 +166,10 @@ zEditField::zEditField(zWindow* parent, int id, int maxLength)
 
 std::string zEditField::getText() const {
     auto* e = static_cast<QLineEdit*>(widget());
-    return e ? zFromQString(e->text(), nullptr, '?') : std::string();
+    if (!e) return std::string();
+    // Typed text follows the rule of all text that enters (qEnteredTextToCp1252).
+    const QByteArray utf8 = e->text().toUtf8();
+    return qEnteredTextToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 void zEditField::setText(const std::string& text) {

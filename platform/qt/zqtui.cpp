@@ -108,8 +108,11 @@ bool zQtUI::inputText(const std::string& caption, const std::string& prompt, std
     if (QLineEdit* edit = dialog.findChild<QLineEdit*>())
         if (maxLength > 0) edit->setMaxLength(static_cast<int>(std::min<std::size_t>(maxLength, 32767)));
     if (withFocusReturn([&] { return dialog.exec(); }) != QDialog::Accepted) return false;
-    // Characters the text cannot hold (no 1252 byte) show as '?'.
-    std::string typed = zFromQString(dialog.textValue(), nullptr, '?');
+    // Typed text follows the rule of all text that enters: a character
+    // without a 1252 byte is kept as one 1252 lacks, so that a name made
+    // of it is refused rather than meeting another's.
+    const QByteArray utf8 = dialog.textValue().toUtf8();
+    std::string typed = qEnteredTextToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     if (maxLength > 0 && typed.size() > maxLength) typed.resize(maxLength);
     text = typed;
     return true;

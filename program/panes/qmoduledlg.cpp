@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "platform/qt/zapp.h"
+#include "foundation/qmessage.h"
 #include "platform/qui.h"
+#include "platform/qwin1252.h"
 #include "program/panes/qbackpane.h"
 #include "program/panes/qmodulepane.h"
 #include "program/panes/qprogram.h"
@@ -18,6 +20,14 @@
 #include "ui/qtoolbar.h"
 
 namespace {
+
+// A module's path as the File field shows it: the entry holds the
+// system's spelling (UTF-8), the field the program's 1252, converted as
+// every name that comes back from the system (qNameFromSystem).
+std::string shownPath(const std::string& system) {
+    std::string held;
+    return qNameFromSystem(system, held) ? held : system;
+}
 
 std::string trimLeft(const std::string& s) {
     std::size_t i = 0;
@@ -197,7 +207,7 @@ void qModuleDlg::fillFields() {
     fileText = e && e->fileName ? e->fileName->fullPath : std::string();
     busy = 1;
     nameEdit->setText(nameText);
-    fileEdit->setText(fileText);
+    fileEdit->setText(shownPath(fileText));
     nameEdit->typed = fileEdit->typed = 0;
     busy = 0;
 }
@@ -266,11 +276,29 @@ void qModuleDlg::onPaneNotify(int code) {
         case 3: {
             if (!fileTipShown || !topShown() || pane->selected > l->count() || pane->selected < 0) break;
             const std::string old = fileText;
-            fileText = trimLeft(fileEdit->getText());
+            // What was typed goes to the entry as the system spells it, as
+            // a browsed path does; a name the system cannot be given is
+            // refused and the field shows the entry's path again.
+            const std::string typed = trimLeft(fileEdit->getText());
+            std::string system;
+            if (typed.empty() || typed == shownPath(old)) {
+                fileText = typed.empty() ? typed : old;
+            } else if (qNameToSystem(typed, system)) {
+                fileText = system;
+            } else {
+                qEMessage(std::string("Module file: the ") + qNameRefusal(typed) + "   ", "Tavoret", this);
+                fileText = old;
+                busy = 1;
+                fileEdit->setText(shownPath(fileText));
+                busy = 0;
+                fileTipShown = 0;
+                hideTip();
+                break;
+            }
             if (fileText.empty()) {
                 fileText = old;
                 busy = 1;
-                fileEdit->setText(fileText);
+                fileEdit->setText(shownPath(fileText));
                 busy = 0;
             } else if (fileText != old) {
                 if (pane->selected == l->count()) {
@@ -284,7 +312,7 @@ void qModuleDlg::onPaneNotify(int code) {
                     sendAction(4, pane->selected);
                     if (e->editor) {
                         fileText = old;
-                        fileEdit->setText(fileText);
+                        fileEdit->setText(shownPath(fileText));
                         apply = false;
                     }
                 }
@@ -315,7 +343,7 @@ void qModuleDlg::onPaneNotify(int code) {
         case 5:
             if (fileTipShown) {
                 busy = 1;
-                fileEdit->setText(fileText);
+                fileEdit->setText(shownPath(fileText));
                 busy = 0;
                 fileTipShown = 0;
                 hideTip();
@@ -410,6 +438,13 @@ void qModuleDlg::onBrowse() {
                           this) ||
         picked.empty())
         return;
+    // A chosen path that no 1252 text can spell is refused, as FOPENDLG
+    // refuses it: the field could not show it, nor the entry be typed.
+    std::string held;
+    if (!qNameFromSystem(picked, held)) {
+        qEMessage("Module file: the chosen name holds a character Windows-1252 lacks   ", "Tavoret", this);
+        return;
+    }
     // On the empty row the choice makes the new entry, named by what was
     // typed into the Name field (not committed with Enter) when anything
     // was; text typed into the File field gives way to the choice.
@@ -439,7 +474,7 @@ void qModuleDlg::onBrowse() {
     busy = 0;
     pane->repaintRow(pane->selected, false);
     busy = 1;
-    fileEdit->setText(fileText);
+    fileEdit->setText(shownPath(fileText));
     qModuleEntry* e = l->entry(pane->selected);
     nameText = e ? e->name : std::string();
     nameEdit->setText(nameText);

@@ -444,6 +444,15 @@ int qProgram::saveInputFile() {
         WaitCursor wait(*this);
         std::string text;
         for (int i = 0; i < pane->lineCount(); ++i) text += pane->lineText(i) + '\n';
+        // A character 1252 lacks was kept only as such: a UTF-8 file would
+        // get U+FFFD in its place, which the user agrees to first.
+        if (pane->fileEncoding != qTextEncoding::Cp1252 && qHoldsLackedChar(text)) {
+            qYNMessage ask("Input file " + nameAndExt(inputFile) +
+                               " holds characters Windows-1252 lacks.\nSaving replaces each of them by U+FFFD.\n"
+                               "Save anyway?   ",
+                           "Input File", this);
+            if (!ask.yes()) return 0;
+        }
         // Written back as it was read: a user's UTF-8 file stays UTF-8
         // (with its byte-order mark, when it had one).
         if (pane->fileEncoding != qTextEncoding::Cp1252)

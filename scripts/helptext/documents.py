@@ -298,9 +298,13 @@ def tavrun():
         "It is read as UTF-8, as the editors of Linux write it, or, when its bytes are not valid UTF-8, "
         "as Windows-1252, the character set Tavoret keeps its texts in: a character that 1252 holds "
         "(\u00e9, \u00b0, \u20ac) is one character, in strings too (`STRLEN(\"\u00e9\")` is 1), and any "
-        "other (\u03b1, \u2192) becomes one ~. The Draft and the messages are written back as UTF-8. "
+        "other (\u03b1, \u2192) is one character the strings cannot hold, shown as \ufffd. The Input "
+        "text, each `input` answer and each line or word of a text data file are read by the same rule. "
+        "The Draft and the messages are written back as UTF-8. "
         "The names a program gives the system (of [[FILE]], [[DIRECTORY]], [[BITMAP]], [[SYSTEM]]'s "
-        "commands, DLLs) go to it in UTF-8, and the path of an `open` or `save` answer, written in UTF-8, "
+        "commands, DLLs) go to it in UTF-8; one holding a character 1252 does not hold is refused with "
+        "\"File Open error\" naming the character, and nothing is written, deleted, loaded or run. The "
+        "path of an `open` or `save` answer, written in UTF-8, "
         "reaches the program one character each (see [[files.html|Files and the Input text]]). "
         "A module after the first may also be a library (`.qlb`, File > Create "
         "Library) or a module file (`.tav`), as the Modules window names them: it comes with its own "
@@ -341,7 +345,7 @@ r = SYSTEM("echo a line of the shell")
 PRINTLN "status ", r
 --- tavrun output
 café au lait, 20 °C, 3 €
-~ stands for  1  character, é for  1
+� stands for  1  character, é for  1
 a line of the shell
 status  0
 '''), "Example: characters outside ASCII in a module text written in UTF-8, and what a command of SYSTEM "

@@ -117,7 +117,8 @@ Main - Error (line 1): Unexpected ' '
         "Strings hold the characters of Windows-1252: ASCII and such as \u00e9, \u00b0, \u00fc and \u20ac, "
         "one character each. A module text file (the `.tvm` files of `tavrun`) is read as UTF-8, or as "
         "1252 when it is not valid UTF-8, as every text file the program editor reads; a character that "
-        "1252 does not hold (\u03b1, \u2192) becomes ~.\n"
+        "1252 does not hold (\u03b1, \u2192) is kept as one character the strings cannot hold, shown as "
+        "\ufffd, and a file name or command holding it is refused with \"File Open error\".\n"
         "- **Booleans**: [[TRUE]] and [[FALSE]], the results of comparisons; output writes them as T "
         "and F.\n"
         "- **Files**: variables made by [[FILE]] and [[BINFILE]].")

@@ -38,7 +38,11 @@ RUNTIME = {
         "read."),
     10: ("File Open error", "A file could not be opened: it does not exist (for reading), its folder cannot "
          "be written, or the program has no Input text (the message then names Input). Check the name, "
-         "the folder (DIRECTORY) and the access rights. After FOPENDLG or FSAVEDLG the message may say "
+         "the folder (DIRECTORY) and the access rights. When the message says \"name holds U+0434, "
+         "which Windows-1252 lacks\" (or \"command holds\" for SYSTEM), the name came into the "
+         "program with a character its strings cannot hold (from the module text, the Input text, an "
+         "answer or a data file), and the system was not given it: the character's ~ would name another "
+         "file. Use a name of the characters of Windows-1252. After FOPENDLG or FSAVEDLG the message may say "
          "\"the chosen name holds a character Windows-1252 lacks\": the path chosen has a character "
          "(such as \u03b1 or \u015d) that the program's strings cannot hold, so no string could name that "
          "file; rename it, or choose another."),

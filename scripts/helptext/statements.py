@@ -703,8 +703,13 @@ def files():
         "`FILE f = \"caf\u00e9.txt\"` opens the file that a file manager shows as caf\u00e9.txt. The "
         "same holds for [[DIRECTORY]], [[BITMAP]], the commands of [[SYSTEM]] and the names of DLLs, and "
         "a path that [[FOPENDLG]] or [[FSAVEDLG]] gives back holds one character for each the file "
-        "system shows. The contents of a data file are read and written byte for byte, as the program "
-        "holds its characters.")
+        "system shows. A name that holds a character the program's strings cannot hold (one that "
+        "came in as such, see [[READ]]) never reaches the system: FILE, READ, WRITE, [[EXISTS]], [[SIZE]], "
+        "[[DELETE]], [[DIRECTORY]], [[BITMAP]], [[SYSTEM]], a DLL and the file dialogs refuse it with "
+        "\"File Open error\" naming the character (such as \"name holds U+0434, which Windows-1252 "
+        "lacks\"), and nothing is written, deleted, loaded or run; two such names never meet in one "
+        "file. Strings go into a text data file in UTF-8 (ASCII is the same bytes), so that the names "
+        "and labels a program writes read right in Linux tools; a binary file keeps its bytes.")
     pg.example(EX(r'''
 FILE f = "café.txt"
 WRITELN f 42
@@ -879,12 +884,17 @@ x and y
           "after it, or the end of the file) leaves the variable as it was, without an error; [[EOF]] is "
           "then TRUE, and the next read gives \"End of file\". The Input text is stricter: when it runs "
           "out before a value is read, the read fails with \"File Read error\".\n\n"
-          "A data file is data: it is read byte for byte, and READLN turns control characters and every "
-          "byte above 127 into a blank, so that \u00e9, two bytes in UTF-8, gives two blanks. The Input "
-          "text is text: the Input pane reads its file as the program editor reads a module text (UTF-8, "
-          "or Windows-1252 when the bytes are not valid UTF-8; a character 1252 does not hold, or a "
-          "control character, becomes ~), and `tavrun --input` takes a UTF-8 file the same way (a "
-          "character 1252 does not hold becomes ~) and keeps the bytes of any other file as they are. "
+          "All text from the system follows one rule, the rule of module texts: it is read as UTF-8 "
+          "when its bytes are valid UTF-8, else as Windows-1252, so that a file a Linux tool wrote "
+          "(`ls > list.txt`) and one in 1252 from another system both read right. The Input pane and "
+          "`tavrun --input` decide for the whole Input text, and so do `tavrun --answers` for each "
+          "answer and the INPUT dialog for what is typed; a text data file is decided for each line "
+          "READLN takes and each word READ takes, since the program reads it a part at a time from "
+          "wherever POS moved it. READLN turns control characters into blanks. A character that 1252 "
+          "does not hold (\u03b1, \u0434, \u015d) is kept as one the strings cannot hold: it shows as "
+          "\ufffd, and a name holding it is refused (see [[FILE]]) instead of naming another file. Saving "
+          "an Input text read as UTF-8 that holds such a character asks first, since the file would get "
+          "\ufffd in its place. "
           "READLN INPUT takes the line as the Input text holds it.",
           errors="\"End of file\" when reading starts at the end of a file; \"File Open error\" when the "
           "file does not exist, or (naming Input) when the program has no Input text; \"File Read error\" "
@@ -955,7 +965,7 @@ PRINTLN "[", line, "]"
 --- file menu.txt
 café au lait
 --- output
-[ caf   au lait ]
+[ café au lait ]
 ''')]),
         E("INPUT", ["INPUT variable, variable, ...", "INPUT \"prompt\" variable, ..."],
           "Asks the user for values in a dialog, one dialog per variable, with the prompt or \"Input name\". "

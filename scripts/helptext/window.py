@@ -281,8 +281,9 @@ x is  1
         "show control characters show them; the blanks of the indentation are only decoration. Such a "
         "file is read back as every text file the program editor reads: as UTF-8, or as Windows-1252 when "
         "its bytes are not valid UTF-8. A character that 1252 holds (\u00e9, \u00b0, \u20ac) is kept, a tab "
-        "becomes a blank, and any other character (\u03b1, \u2192) or control character becomes ~. The "
-        "program file keeps the characters as typed.")
+        "becomes a blank, a control character becomes ~, and any other character (\u03b1, \u2192) is kept "
+        "as one the program's strings cannot hold, shown as \ufffd: a file name holding it is refused "
+        "with \"File Open error\". The program file keeps the characters as typed.")
     return b
 
 

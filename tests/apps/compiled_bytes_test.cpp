@@ -359,8 +359,8 @@ TEST(CompiledBytes, ModuleLinesAreLoadedAsTheCompilerReadsThem)
     // What the loader makes of a module file's lines: marks and printable
     // characters as they are, a tab as a blank, a CR before the line end
     // dropped, an over-long line refused. A text of valid UTF-8 is read as
-    // UTF-8, any other as 1252; a character 1252 lacks, and any other
-    // control byte, is '~'.
+    // UTF-8, any other as 1252; a character 1252 lacks is the byte that
+    // marks one (qLackedChar), a control byte '~'.
     struct Case {
         std::string bytes;
         std::vector<std::string> lines;
@@ -371,8 +371,8 @@ TEST(CompiledBytes, ModuleLinesAreLoadedAsTheCompilerReadsThem)
         {"x = 1\r\ny = 2\r\n", {"x = 1", "y = 2"}},
         {"a\tb\tc\n", {"a b c"}},
         {"x = \"\xe9t\xc3\xa9\"\n", {"x = \"\xe9t\xc3\xa9\""}},
-        {"x = \"\xc3\xa9t\xce\xb1\"\n", {"x = \"\xe9t~\""}},
-        {"x = \"\x81\x7f\x01\xe9\"\n", {"x = \"~~~\xe9\""}},
+        {"x = \"\xc3\xa9t\xce\xb1\"\n", {"x = \"\xe9t\x81\""}},
+        {"x = \"\x81\x7f\x01\xe9\"\n", {"x = \"\x81~~\xe9\""}},
         {"FUNCTION f(a)\n" + one + "\tRETURN a\r\n", {"FUNCTION f(a)", one + " RETURN a"}},
         {"FUNCTION f(a)\n" + one + "RETURN a\n", {"FUNCTION f(a)", one + "RETURN a"}},
         {"x = 1\ry\n", {"x = 1~y"}},

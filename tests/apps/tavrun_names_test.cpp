@@ -15,10 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/tavrun/runner.h"
@@ -112,10 +114,8 @@ TEST(TavrunNames, NamesWithCharactersOf1252ReachTheFileSystemInUtf8) {
 
 // A name the dialog gives that holds a character 1252 lacks (s circumflex)
 // cannot be held by the program: FOPENDLG says so with error 10 and gives
-// no name, rather than one with a ~ that could name another file. The
-// program's own text cannot hold it either: the module reader made it ~,
-// and no file of that name is found or made.
-TEST(TavrunNames, ANameWithACharacterThat1252LacksIsRefusedClearly) {
+// no name, rather than one with a ~ that could name another file.
+TEST(TavrunNames, ADialogsChoiceWithACharacterThat1252LacksIsRefusedClearly) {
     const std::string dir = scratch("lacking");
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -123,9 +123,7 @@ TEST(TavrunNames, ANameWithACharacterThat1252LacksIsRefusedClearly) {
     const std::string in = dir + "/in-" + lacking + ".txt";
     writeFile(in, "5\n");
     writeFile(dir + "/main.tvm",
-              "FILE f = \"in-" + lacking + ".txt\"\n"
               "PRINTLN STRLEN(\"" + lacking + "\")\n"
-              "PRINTLN EXISTS(f)\n"
               "MATRIX types =\n"
               "\x10\x14\"All\", \"*\"\n"
               "\x10\x15\"Text\", \"*.txt\"\n"
@@ -134,8 +132,8 @@ TEST(TavrunNames, ANameWithACharacterThat1252LacksIsRefusedClearly) {
     writeFile(dir + "/main.answers", "open " + in + "\n");
     const Result r = run({"--answers", "main.answers", "main.tvm"}, dir);
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.out, "1 \nF \n");
-    EXPECT_TRUE(has(r.err, "Main - Execution Error (line 7): File Open error (the chosen name holds a character "
+    EXPECT_EQ(r.out, "1 \n");
+    EXPECT_TRUE(has(r.err, "Main - Execution Error (line 5): File Open error (the chosen name holds a character "
                            "Windows-1252 lacks)\n"))
         << r.err;
     EXPECT_EQ(namesUnder(dir), (std::set<std::string>{"main.tvm", "main.answers", "in-" + lacking + ".txt"}));
@@ -153,6 +151,207 @@ TEST(TavrunNames, ANameWithACharacterThat1252LacksIsRefusedClearly) {
     const Result h = run({"--answers", "hidden.answers", "hidden.tvm"}, dir);
     EXPECT_EQ(h.status, 0) << h.err;
     EXPECT_EQ(h.out, "[  ]  10 \n");
+}
+
+// The ways a name enters a program (the module text, the Input text, an
+// answer to INPUT, a line of a data file another program wrote in UTF-8).
+// Each sets the String n; `files` are what the way needs in the folder.
+struct NameWay {
+    const char* what;
+    std::string lines;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+std::vector<NameWay> nameWays(const std::string& utf8Name) {
+    return {
+        {"module text", "n = \"" + utf8Name + "\"\n", {}, {}},
+        {"Input text", "n = \"\"\nREADLN INPUT n\n", {"--input", "in.txt"}, {{"in.txt", utf8Name + "\n"}}},
+        {"answer", "n = \"\"\nINPUT \"Name?\" n\n", {"--answers", "a.answers"}, {{"a.answers", "input " + utf8Name + "\n"}}},
+        {"data file", "FILE d = \"list.txt\"\nn = \"\"\nREADLN d n\nCLOSE d\n", {}, {{"list.txt", utf8Name + "\n"}}},
+    };
+}
+
+// Every operation that hands a name to the system, each refused statement
+// the snippet's last line. A File variable already bound to the name (its
+// FILE refused under HIDEERROR) shows the statements after FILE refuse it
+// too.
+struct NameOperation {
+    const char* what;
+    std::string lines;
+    const char* noun;
+};
+std::vector<NameOperation> nameOperations() {
+    const std::string bound = "HIDEERROR\nFILE f = n\nRESETERROR\nSHOWERROR\n";
+    return {
+        {"FILE", "FILE f = n\n", "name"},
+        {"WRITELN", bound + "WRITELN f \"data of f\"\n", "name"},
+        {"WRITE", bound + "WRITE f 1\n", "name"},
+        {"READ", bound + "x = 0\nREAD f x\n", "name"},
+        {"READLN", bound + "t = \"\"\nREADLN f t\n", "name"},
+        {"EXISTS", bound + "PRINTLN EXISTS(f)\n", "name"},
+        {"SIZE", bound + "PRINTLN SIZE(f)\n", "name"},
+        {"DELETE", bound + "DELETE f\n", "name"},
+        {"DIRECTORY", "DIRECTORY n\n", "name"},
+        {"BITMAP", "m = BITMAP(n)\n", "name"},
+        {"SYSTEM", "PRINTLN SYSTEM(\"touch \" & n)\n", "command"},
+        {"FOPENDLG", "MATRIX types =\n\x10\x14\"All\", \"*\"\n\x10\x15\"Text\", \"*.txt\"\nc = FOPENDLG(\"Pick\", n, types)\n",
+         "name"},
+        {"FSAVEDLG", "MATRIX types =\n\x10\x14\"All\", \"*\"\n\x10\x15\"Text\", \"*.txt\"\nc = FSAVEDLG(\"Keep\", n, types)\n",
+         "name"},
+    };
+}
+
+int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// For each way a name enters and each operation: a name holding a
+// character 1252 lacks is error 10 at the statement, the message naming the
+// character by its code point, and the folder holds what it held before
+// (nothing written, deleted, made or run). On a system that turned the
+// character into ~, WRITELN made "~.txt", SYSTEM touched it, and the Input
+// text, answer and data file names met the module's in one file.
+TEST(TavrunNames, ANameWithACharacterThat1252LacksIsRefusedWhereverItEnters) {
+    const struct {
+        std::string name;  // UTF-8
+        std::string code;
+    } names[] = {
+        {"\xC5\x9D.txt", "U+015D"},                                     // s circumflex
+        {"\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.txt", "U+0434"},  // Cyrillic "data"
+    };
+    for (const auto& nm : names) {
+        for (const NameWay& way : nameWays(nm.name)) {
+            for (const NameOperation& op : nameOperations()) {
+                const std::string what = std::string(way.what) + " / " + op.what + " / " + nm.code;
+                const std::string dir = scratch("refused");
+                fs::remove_all(dir);
+                fs::create_directories(dir);
+                // A file under the name the character's ~ would give: no
+                // operation may find, read or delete it either.
+                writeFile(dir + "/~.txt", "7\n");
+                writeFile(dir + "/~~~~~~.txt", "7\n");
+                for (const auto& [file, bytes] : way.files) writeFile(dir + "/" + file, bytes);
+                const std::string module = way.lines + op.lines;
+                writeFile(dir + "/main.tvm", module);
+                const std::set<std::string> before = namesUnder(dir);
+                std::vector<std::string> args = way.args;
+                args.push_back("main.tvm");
+                const Result r = run(args, dir);
+                EXPECT_EQ(r.status, 2) << what << ": " << r.err;
+                const std::string message = "Main - Execution Error (line " + std::to_string(lineCount(module)) +
+                                            "): File Open error (" + op.noun + " holds " + nm.code +
+                                            ", which Windows-1252 lacks)\n";
+                EXPECT_TRUE(has(r.err, message)) << what << ": " << r.err;
+                EXPECT_EQ(namesUnder(dir), before) << what;
+                EXPECT_EQ(tavFileBytes(dir + "/~.txt"), "7\n") << what;
+                EXPECT_EQ(tavFileBytes(dir + "/~~~~~~.txt"), "7\n") << what;
+                EXPECT_EQ(r.out.find('7'), std::string::npos) << what << ": " << r.out;
+            }
+        }
+    }
+}
+
+// A library's name holding a character 1252 lacks loads nothing: not the
+// library its ~ would name, which stands beside the program here.
+TEST(TavrunNames, ALibraryNameWithACharacterThat1252LacksLoadsNothing) {
+    const std::string dir = scratch("dll");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(kLibs) / "sub" / "libtavlink_c.so", fs::path(dir) / "libm~.so");
+    writeFile(dir + "/uses.tvm", moduleText({{0, 0, "DLL \"./libm\xD1\x88.so\""},
+                                             {0, 0, "DFUNC DOUBLE negate(DOUBLE x)"},
+                                             {0, 0, "PRINTLN \"linked\""}}));
+    const Result r = run({"uses.tvm"}, dir);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(has(r.err, "Main - Link Error: Cannot open DLL: \"./libm\xEF\xBF\xBD.so\": name holds U+0448, which "
+                           "Windows-1252 lacks"))
+        << r.err;
+}
+
+// The two files: two names of characters 1252 lacks, each written
+// under HIDEERROR, never meet in one file; nothing is written at all.
+TEST(TavrunNames, TwoNamesOfCharacters1252LacksNeverMeetInOneFile) {
+    const std::string dir = scratch("meet");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writeFile(dir + "/main.tvm",
+              "HIDEERROR\n"
+              "FILE f = \"\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.txt\"\n"
+              "WRITELN f \"data of f\"\n"
+              "PRINTLN ERRVAL\n"
+              "RESETERROR\n"
+              "FILE g = \"\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0.txt\"\n"
+              "WRITELN g \"data of g\"\n"
+              "PRINTLN ERRVAL\n"
+              "RESETERROR\n"
+              "FILE h = \"\xC5\x9D.txt\"\n"
+              "WRITELN h \"data of h\"\n"
+              "FILE k = \"\xC4\x89.txt\"\n"
+              "WRITELN k \"data of k\"\n"
+              "PRINTLN ERRVAL\n"
+              "RESETERROR\n");
+    const Result r = run({"main.tvm"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "10 \n10 \n10 \n");
+    EXPECT_EQ(namesUnder(dir), (std::set<std::string>{"main.tvm"}));
+}
+
+// UTF-8 names whose characters 1252 holds go there and back through every
+// way a name enters, also through a list another program (ls) wrote and a
+// 1252 list from elsewhere; what WRITELN writes into a text data file is
+// UTF-8, which the same tools read back.
+TEST(TavrunNames, NamesOfCharacters1252HoldsRoundTripThroughEveryWay) {
+    const std::string cafe = "caf\xC3\xA9.txt";
+    for (const NameWay& way : nameWays(cafe)) {
+        const std::string dir = scratch("roundtrip");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(dir + "/" + cafe, "5\n");
+        for (const auto& [file, bytes] : way.files) writeFile(dir + "/" + file, bytes);
+        writeFile(dir + "/main.tvm", way.lines +
+                                         "FILE f = n\n"
+                                         "x = 0\n"
+                                         "READ f x\n"
+                                         "PRINTLN x, EXISTS(f), SIZE(f)\n"
+                                         "FILE g = \"names.txt\"\n"
+                                         "WRITELN g n\n"
+                                         "CLOSE g\n");
+        std::vector<std::string> args = way.args;
+        args.push_back("main.tvm");
+        const Result r = run(args, dir);
+        ASSERT_EQ(r.status, 0) << way.what << ": " << r.err;
+        EXPECT_EQ(r.out, "5 T 2 \n") << way.what;
+        // Linux tools read the name the program wrote: grep finds it.
+        EXPECT_EQ(tavFileBytes(dir + "/names.txt"), cafe + " \n") << way.what;
+    }
+
+    // A list written by ls, and one in 1252 from another system.
+    const std::string dir = scratch("lists");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writeFile(dir + "/" + cafe, "5\n");
+    writeFile(dir + "/old.lst", "caf\xE9.txt\r\n");
+    writeFile(dir + "/main.tvm",
+              "PRINTLN SYSTEM(\"ls caf* > new.lst\")\n"
+              "n = \"\"\n"
+              "FILE d = \"new.lst\"\n"
+              "READLN d n\n"
+              "FILE f = n\n"
+              "x = 0\n"
+              "READ f x\n"
+              "PRINTLN STRLEN(n), x\n"
+              "FILE o = \"old.lst\"\n"
+              "READLN o n\n"
+              "FILE f = n\n"
+              "READ f x\n"
+              "PRINTLN STRLEN(n), x + 1\n"
+              "FILE g = \"out.lst\"\n"
+              "WRITE g n\n"
+              "CLOSE g\n"
+              "PRINTLN SYSTEM(\"grep -c '^caf\xC3\xA9' out.lst > count.txt\")\n");
+    const Result r = run({"main.tvm"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 \n8 5 \n8 6 \n0 \n");
+    EXPECT_EQ(tavFileBytes(dir + "/count.txt"), "1\n");
 }
 
 // The size fstat gives settles a file that is too large: it is refused

@@ -36,21 +36,22 @@ TEST(TavrunText, ModuleTextsInUtf8And1252) {
         std::string printed;  // what tavrun writes for it, UTF-8
     };
     const std::vector<Case> cases = {
-        // UTF-8: a character 1252 holds is that character, any other one ~.
+        // UTF-8: a character 1252 holds is that character, any other one
+        // held as a character 1252 lacks (byte 0x81), written as U+FFFD.
         {"UTF-8 e acute", "caf\xC3\xA9", "caf\xE9", 4, "caf\xC3\xA9"},
         {"UTF-8 euro sign", "3 \xE2\x82\xAC", "3 \x80", 3, "3 \xE2\x82\xAC"},
         {"UTF-8 degree and OE", "20 \xC2\xB0" "C \xC5\x92", "20 \xB0" "C \x8C", 7, "20 \xC2\xB0" "C \xC5\x92"},
         {"UTF-8 y diaeresis", "\xC3\xBF", "\xFF", 1, "\xC3\xBF"},
-        {"UTF-8 alpha", "\xCE\xB1=1", "~=1", 3, "~=1"},
-        {"UTF-8 arrow", "a\xE2\x86\x92" "b", "a~b", 3, "a~b"},
-        {"UTF-8 emoji", "\xF0\x9F\x98\x80!", "~!", 2, "~!"},
-        {"UTF-8 C1 control", "\xC2\x81x", "~x", 2, "~x"},
-        {"UTF-8 mixed", "\xC3\xA9\xCE\xB1\xE2\x82\xAC", "\xE9~\x80", 3, "\xC3\xA9~\xE2\x82\xAC"},
-        // 1252: each byte is its character; the five bytes 1252 leaves
-        // undefined are ~.
+        {"UTF-8 alpha", "\xCE\xB1=1", "\x81=1", 3, "\xEF\xBF\xBD=1"},
+        {"UTF-8 arrow", "a\xE2\x86\x92" "b", "a\x81" "b", 3, "a\xEF\xBF\xBD" "b"},
+        {"UTF-8 emoji", "\xF0\x9F\x98\x80!", "\x81!", 2, "\xEF\xBF\xBD!"},
+        {"UTF-8 C1 control", "\xC2\x81x", "\x81x", 2, "\xEF\xBF\xBDx"},
+        {"UTF-8 mixed", "\xC3\xA9\xCE\xB1\xE2\x82\xAC", "\xE9\x81\x80", 3, "\xC3\xA9\xEF\xBF\xBD\xE2\x82\xAC"},
+        // 1252: each byte is its character; of the five bytes 1252 leaves
+        // undefined, 0x81 is the character 1252 lacks, the others are ~.
         {"1252 e acute", "caf\xE9", "caf\xE9", 4, "caf\xC3\xA9"},
         {"1252 euro and oe", "\x80\x9C", "\x80\x9C", 2, "\xE2\x82\xAC\xC5\x93"},
-        {"1252 undefined bytes", "\x81\x8D\x8F\x90\x9D.", "~~~~~.", 6, "~~~~~."},
+        {"1252 undefined bytes", "\x81\x8D\x8F\x90\x9D.", "\x81~~~~.", 6, "\xEF\xBF\xBD~~~~."},
         {"1252 no-break blank", "a\xA0" "b", "a\xA0" "b", 3, "a\xC2\xA0" "b"},
         // Not valid UTF-8, though parts are: the whole text is 1252, so the
         // two bytes of a UTF-8 e acute are two characters.
@@ -109,10 +110,10 @@ TEST(TavrunText, MessagesAndDialogReportsAreUtf8) {
     writeFile(dir + "/answers.txt", "button OK\ninput cr\xC3\xA8me \xCE\xB1\n");
     const Result r = run({"--answers", "answers.txt", "main.tvm", "g\xC3\xA9om.tvm"}, dir);
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.out, "42 \n7 cr\xC3\xA8me ~ \n");
+    EXPECT_EQ(r.out, "42 \n7 cr\xC3\xA8me \xEF\xBF\xBD \n");
     EXPECT_TRUE(has(r.err, "[R\xC3\xA9sultat] fini \xE2\x82\xAC\n")) << r.err;
     EXPECT_TRUE(has(r.err, "[Caf\xC3\xA9?]")) << r.err;
-    EXPECT_TRUE(has(r.err, "  -> OK \"cr\xC3\xA8me ~\"\n")) << r.err;
+    EXPECT_TRUE(has(r.err, "  -> OK \"cr\xC3\xA8me \xEF\xBF\xBD\"\n")) << r.err;
     EXPECT_TRUE(has(r.err, "g\xC3\xA9om - Execution Error (line 1): ")) << r.err;
     // A compiler message quotes the program's text.
     writeFile(dir + "/main.tvm", "PRINTLN \"caf\xC3\xA9\" \"cr\xC3\xA8me\"\n");
@@ -128,7 +129,7 @@ TEST(TavrunText, TheInputTextInUtf8OrAsItsBytes) {
         std::string input;
         std::string out;
     } cases[] = {
-        {"caf\xC3\xA9 \xCE\xB1\n", "6 [caf\xC3\xA9 ~] \n"},  // UTF-8
+        {"caf\xC3\xA9 \xCE\xB1\n", "6 [caf\xC3\xA9 \xEF\xBF\xBD] \n"},  // UTF-8
         {"caf\xE9\n", "4 [caf\xC3\xA9] \n"},                // 1252, its bytes
     };
     for (const Case& c : cases) {
@@ -142,7 +143,7 @@ TEST(TavrunText, TheInputTextInUtf8OrAsItsBytes) {
 TEST(TavrunText, TheUsageSaysHowTextsAreRead) {
     const Result h = run({"--help"});
     EXPECT_EQ(h.status, 0);
-    for (const char* part : {"read as UTF-8,", "Windows-1252", "any other becomes ~", "in UTF-8"})
+    for (const char* part : {"read as UTF-8,", "Windows-1252", "shown and written as U+FFFD", "refused with \"File Open error\" naming the character", "in UTF-8"})
         EXPECT_TRUE(has(h.out, part)) << part;
     EXPECT_FALSE(has(h.out, "outside ASCII")) << h.out;
 }

@@ -364,15 +364,17 @@ TEST(LineStoreFiles, PlainTextCharacters) {
         Lines lines;
     } cases[] = {
         // Not valid UTF-8: 1252 bytes, each kept where 1252 has a character
-        // (È, €, the no-break blank), the five undefined bytes as ~.
+        // (È, €, the no-break blank), 0x81 as the character 1252 lacks
+        // (qLackedChar), the other four undefined bytes as ~.
         {"a\tb\xc8" "c\n", {"a b\xc8" "c"}},
-        {"\x80\xa0\xff|\x81\x8d\x8f\x90\x9d", {"\x80\xa0\xff|~~~~~"}},
+        {"\x80\xa0\xff|\x81\x8d\x8f\x90\x9d", {"\x80\xa0\xff|\x81~~~~"}},
         // Valid UTF-8: é, € and ° become their 1252 bytes, α and the arrow
-        // (no 1252 byte) one ~ each, a byte-order mark at the start nothing.
-        {"caf\xc3\xa9 \xe2\x82\xac \xc2\xb0\n\xce\xb1\xe2\x86\x92!", {"caf\xe9 \x80 \xb0", "~~!"}},
+        // (no 1252 byte) one lacked character each, a byte-order mark at
+        // the start nothing.
+        {"caf\xc3\xa9 \xe2\x82\xac \xc2\xb0\n\xce\xb1\xe2\x86\x92!", {"caf\xe9 \x80 \xb0", "\x81\x81!"}},
         {"\xef\xbb\xbf" "bom\r\n\xc3\xa9\r\n", {"bom", "\xe9"}},
-        // A C1 control written in UTF-8 is no character either.
-        {"\xc2\x81\xc2\x85x", {"~~x"}},
+        // A C1 control written in UTF-8 has no 1252 byte either.
+        {"\xc2\x81\xc2\x85x", {"\x81\x81x"}},
         // One byte that is not UTF-8 makes the whole file 1252: the
         // two bytes of é stay two characters (Ã and ©).
         {"caf\xc3\xa9\n\xe9t\xe9\n", {"caf\xc3\xa9", "\xe9t\xe9"}},

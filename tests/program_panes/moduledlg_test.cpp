@@ -631,6 +631,67 @@ TEST(ModuleDialog, BrowseOnTheEmptyRowKeepsTheChosenFile) {
     EXPECT_EQ(top.count(), 4);
 }
 
+// The File field's path goes through the conversion of every name: the
+// entry holds the system's spelling (UTF-8) whether the path was browsed or
+// typed (an input method commits é), the field shows the program's
+// characters, and a typed path with a character 1252 lacks is refused with
+// a box naming it, as is a browsed one, the entry left as it was.
+TEST(ModuleDialog, TypedAndBrowsedPathsTakeTheSystemsSpelling) {
+    DialogFixture f;
+    qModuleDlg& d = *f.dlg;
+    qModuleList& top = *f.p->moduleList;
+    auto* edit = qobject_cast<QLineEdit*>(w(d.fileEdit));
+    ASSERT_NE(edit, nullptr);
+    const std::string cafe = "modul\xC3\xA9.tav";
+    if (!std::filesystem::exists(f.dir + cafe)) std::filesystem::copy_file(f.dir + "lib.tav", f.dir + cafe);
+
+    // Browsed: the entry keeps the UTF-8 name, the field shows é.
+    d.pane->selected = 1;  // U
+    d.pane->repaintRow(1, true);
+    f.ui.answerOpenFile(f.dir + cafe);
+    d.browseButton->click();
+    tavSettle();
+    ASSERT_EQ(top.count(), 3);
+    EXPECT_EQ(top.entries[1]->fileName->fullPath, cafe);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(cafe.c_str()));
+    EXPECT_EQ(d.fileEdit->getText(), "modul\xE9.tav");
+
+    // Typed: an edit of the shown path is stored as the system spells it.
+    const std::string typed = "x" + cafe;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, "x");
+    ASSERT_EQ(d.fileTipShown, 1);
+    EXPECT_EQ(d.fileEdit->getText(), "xmodul\xE9.tav");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(top.entries[1]->fileName->fullPath, typed);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(typed.c_str()));
+
+    // A character 1252 lacks, typed (committed by an input method, which
+    // the field's key filter does not see): refused with its code point,
+    // the entry and the field as they were, no box but this one.
+    f.ui.clearRequests();
+    QTest::keyClicks(edit, "y");
+    ASSERT_EQ(d.fileTipShown, 1);
+    edit->setText(QString::fromUtf8("\xD0\xB4" ".tav"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(f.ui.requests().size(), 1u);
+    EXPECT_EQ(f.ui.requests()[0].text, "Module file: the name holds U+0434, which Windows-1252 lacks   ");
+    EXPECT_EQ(top.entries[1]->fileName->fullPath, typed);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(typed.c_str()));
+
+    // Browsed: refused as FOPENDLG refuses it.
+    f.ui.clearRequests();
+    const int before = top.count();
+    f.ui.answerOpenFile(f.dir + "\xC5\x9D.tav");
+    d.browseButton->click();
+    tavSettle();
+    EXPECT_EQ(top.count(), before);
+    EXPECT_EQ(top.entries[1]->fileName->fullPath, typed);
+    ASSERT_EQ(f.ui.requests().size(), 2u);  // the dialog, then the box
+    EXPECT_EQ(f.ui.requests()[1].text, "Module file: the chosen name holds a character Windows-1252 lacks   ");
+}
+
 // The selected row is drawn in the list's selection colours: every pixel of
 // its band, letters and all, lies between the highlight and the
 // highlighted-text colours, channel by channel (anti-aliased letters blend

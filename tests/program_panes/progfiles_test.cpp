@@ -445,6 +445,57 @@ TEST(ProgramFiles, InputFileOpenedSavedAndReopened) {
     EXPECT_EQ(w->inputNameChanged, 0);
 }
 
+// A UTF-8 Input text holding characters 1252 lacks keeps them as such;
+// saving would write U+FFFD in their place, so the save asks first: No
+// leaves the file as it was, Yes writes it. A 1252 file, whose bytes go
+// back unchanged, is saved without a question.
+TEST(ProgramFiles, AnInputTextWithCharacters1252LacksIsSavedOnlyAfterAsking) {
+    FilesFixture f;
+    qProgram& p = f.fresh();
+    ASSERT_EQ(p.loadInputFile(), 1);
+    const std::string original = "\xD0\xB4\xD0\xB0 caf\xC3\xA9\n";
+    {
+        std::ofstream in(f.dir + "lacks.txt", std::ios::binary);
+        in << original;
+    }
+    f.ui.answerOpenFile(f.dir + "lacks.txt");
+    ASSERT_EQ(p.openInputFile(), 1);
+    qEditor* pane = p.editorPane(p.inputEditor);
+    EXPECT_EQ(pane->lineText(0), "\x81\x81 caf\xE9");
+    pane->placeCaret(0, pane->lineLength(0));
+    pane->onChar('!');
+
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDNO);
+    EXPECT_EQ(p.saveInputFile(), 0);
+    EXPECT_EQ(tavFileBytes(f.dir + "lacks.txt"), original);
+    ASSERT_EQ(f.ui.requests().size(), 1u);
+    EXPECT_EQ(f.ui.requests()[0].text,
+              "Input file lacks.txt holds characters Windows-1252 lacks.\nSaving replaces each of them by U+FFFD.\n"
+              "Save anyway?   ");
+    EXPECT_TRUE(p.inputEditor->isModified());
+
+    f.ui.clearRequests();
+    f.ui.answerButton(qIDYES);
+    EXPECT_EQ(p.saveInputFile(), 1);
+    EXPECT_EQ(tavFileBytes(f.dir + "lacks.txt"), "\xEF\xBF\xBD\xEF\xBF\xBD caf\xC3\xA9!\n");
+    EXPECT_EQ(f.ui.requests().size(), 1u);
+
+    // The undefined byte 0x81 of a 1252 file goes back as it came.
+    {
+        std::ofstream in(f.dir + "old.txt", std::ios::binary);
+        in << "caf\xE9 \x81\n";
+    }
+    f.ui.answerOpenFile(f.dir + "old.txt");
+    ASSERT_EQ(p.openInputFile(), 1);
+    pane->placeCaret(0, 0);
+    pane->onChar('x');
+    f.ui.clearRequests();
+    EXPECT_EQ(p.saveInputFile(), 1);
+    EXPECT_TRUE(f.ui.requests().empty());
+    EXPECT_EQ(tavFileBytes(f.dir + "old.txt"), "xcaf\xE9 \x81\n");
+}
+
 // An Input file written by an editor here is UTF-8: its characters come into
 // the pane as the system's 1252 (one each, ~ for one 1252 lacks), and the
 // file is saved in the encoding it was read in: UTF-8 stays UTF-8 (with its
@@ -459,7 +510,7 @@ TEST(ProgramFiles, AnInputFileIsSavedInTheEncodingItWasReadIn) {
         std::string saved;               // after an e acute typed at the start
     };
     const std::vector<Case> cases = {
-        {"UTF-8", "caf\xC3\xA9 \xCE\xB1\n\xE2\x82\xAC 3\tx\n", {"caf\xE9 ~", "\x80 3 x"},
+        {"UTF-8", "caf\xC3\xA9 \x01\n\xE2\x82\xAC 3\tx\n", {"caf\xE9 ~", "\x80 3 x"},
          "\xC3\xA9" "caf\xC3\xA9 ~\n\xE2\x82\xAC 3 x\n"},
         {"UTF-8 with a mark", "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e\r\n", {"Gr\xFC\xDF" "e"},
          "\xEF\xBB\xBF\xC3\xA9" "Gr\xC3\xBC\xC3\x9F" "e\n"},

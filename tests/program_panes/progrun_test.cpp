@@ -7,6 +7,7 @@
 // executor switch.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -506,6 +507,61 @@ TEST(ProgramRun, ModalInputHoldsTheRunUntilItCloses) {
     EXPECT_GT(paintsDuring, paintsBefore);
     EXPECT_EQ(f.p->running + f.p->paused, 0);
     EXPECT_EQ(f.draftText(), "42 \n");
+}
+
+// What is typed into the INPUT dialog is read as all text that enters:
+// a name with a character 1252 lacks is refused by FILE with error 10
+// naming the character, and no file is made (a '?' or '~' in its place
+// made one that another name would meet); a name of characters 1252 holds
+// reaches the file system as it spells it.
+TEST(ProgramRun, TheInputDialogsTextFollowsTheRuleOfAllText) {
+    struct Case {
+        const char* typed;  // UTF-8
+        const char* box;    // the error box, or "" for none
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.txt",
+         "Error at line 4: File Open error (name holds U+0434, which Windows-1252 lacks)   ", {}},
+        {"caf\xC3\xA9.txt", "", {"caf\xC3\xA9.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string dir = std::string(TAV_TEST_TMP) + "/inputdialog";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        RunFixture f;
+        zQtUI qt;
+        qUIScope scope(qt);
+        f.setMain("DIRECTORY \"" + dir + "\"\nn = \"\"\nINPUT \"Name?\" n\nFILE f = n\nWRITELN f \"data\"\nCLOSE f");
+        std::string boxText;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<QInputDialog*>(modal)) {
+                d->setTextValue(QString::fromUtf8(c.typed));
+                d->accept();
+                answered = true;
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (box->text().startsWith("Compilation")) {
+                    if (box->defaultButton()) box->defaultButton()->click();
+                    return;
+                }
+                boxText = box->text().toStdString();
+                box->accept();
+            }
+        });
+        poll.start();
+        f.p->runProgram();
+        tavWaitFor([&] { return answered && !f.p->running && !f.p->requestPending; });
+        poll.stop();
+        EXPECT_EQ(boxText, c.box);
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, c.files);
+    }
 }
 
 // A run-time error's box is a real message box whose loop keeps the idle

@@ -141,6 +141,52 @@ TEST(DataFile, ReadersAcceptCarriageReturnLineFeed) {
     EXPECT_TRUE(f->eof());
 }
 
+// A text data file's text follows the rule of all text from the system,
+// decided line by line for READLN and word by word for READ: a line that
+// is valid UTF-8 (as Linux tools write) is read as UTF-8 beside a 1252 line
+// (from another system) in the same file; a character 1252 lacks is held as
+// one (qLackedChar); control bytes are blanks. Strings go out in UTF-8,
+// padded by characters, and a binary file keeps the bytes.
+TEST(DataFile, TextIsReadByTheRuleOfAllTextAndWrittenInUtf8) {
+    const std::string path = tmpDir() + "/mixed.txt";
+    spit(path,
+         "caf\xC3\xA9.txt\n"                       // UTF-8, as ls writes
+         "caf\xE9.txt\r\n"                          // 1252
+         "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5 \xC3\xA9\n"  // Cyrillic and é
+         "tab\there\x01\n"                          // control bytes
+         "\xC3\xA9t\xC3\xA9 caf\xE9\n");             // words: UTF-8, then 1252
+    const std::vector<std::string> lines = {"caf\xE9.txt", "caf\xE9.txt", "\x81\x81\x81\x81\x81\x81 \xE9",
+                                            "tab here "};
+    auto f = fileIn("mixed.txt", 0);
+    f->open();
+    for (const std::string& expected : lines) {
+        qStr line;
+        line.readLine(nullptr, *f);
+        EXPECT_EQ(line.text, expected);
+    }
+    qStr first, second;
+    EXPECT_EQ(first.readDataFile(nullptr, *f), 1);
+    EXPECT_EQ(second.readDataFile(nullptr, *f), 1);
+    EXPECT_EQ(first.text, "\xE9t\xE9");
+    EXPECT_EQ(second.text, "caf\xE9");
+    f->close();
+
+    auto out = fileIn("written.txt", 0);
+    out->zeroElements(nullptr);
+    qStr cafe;
+    cafe.text = "caf\xE9";
+    cafe.writeDataFile(nullptr, *out, 6, &kZero);
+    cafe.writeDataFile(nullptr, *out, 0, &kZero);
+    EXPECT_TRUE(out->close());
+    EXPECT_EQ(tavFileBytes(tmpDir() + "/written.txt"), "caf\xC3\xA9  caf\xC3\xA9 ");
+
+    auto bin = fileIn("written.bin", 1);
+    bin->zeroElements(nullptr);
+    cafe.writeDataFile(nullptr, *bin, 0, &kZero);
+    EXPECT_TRUE(bin->close());
+    EXPECT_EQ(tavFileBytes(tmpDir() + "/written.bin"), "caf\xE9");
+}
+
 TEST(DataFile, SizeTellAndSeek) {
     std::string path = tmpDir() + "/sized.bin";
     spit(path, std::string(24, 'x'));
