@@ -393,7 +393,11 @@ def session(source, build, out, display):
         if not check(window is not None, "first start: a real window \"Tavoret Pro\" opens"):
             return
         frame = geometry(display, window)
-        check(frame == FIRST_PLACE, f"first start: the frame on the default place {FIRST_PLACE} ({frame})")
+        # The first place is the whole frame, title bar and borders included:
+        # the client area is that less what the frame's decoration takes.
+        x0, y0, w0, h0 = FIRST_PLACE
+        check(frame[:2] == (x0, y0) and w0 - 16 <= frame[2] <= w0 and h0 - 60 <= frame[3] <= h0 - 24,
+              f"first start: the frame on the default place {FIRST_PLACE}, its client inside it ({frame})")
         shot_path = os.path.join(out, "1-first-start.png")
         shot = painted_shot(display, shot_path, frame)
         if not check(shot is not None, "first start: the frame is painted"):

@@ -170,6 +170,8 @@ std::vector<Case> cases() {
                      for (std::size_t i = 0; i < x.size(); ++i) s[i] = std::to_string(static_cast<long>(x[i]));
                      const uint32_t d[] = {200001};
                      qStrArray a(200001, s.data());
+                     // (The array is made in paced blocks: a stop may leave none.)
+                     if (!a.isValid()) return Bytes("none");
                      a.sortInPlace(d);
                      Bytes out;
                      for (uint32_t i = 0; i < 200001; ++i) out += a.stringAt(i) + '\n';
