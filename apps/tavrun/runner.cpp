@@ -280,7 +280,8 @@ private:
 class RunHost : public qRunHost {
 public:
     RunHost(qExecutor& ex, qStreamDraft& draft) : ex_(ex), draft_(draft) {
-        // Test seam: TAVRUN_STARTED_FD names a descriptor that gets the shown line of each statement as it starts ("12\n") and when it first asks for an interrupt ("12a\n").
+        // Test seam: TAVRUN_STARTED_FD names a descriptor that gets the shown line of each statement as it starts
+        // ("12\n"), when it first asks for an interrupt ("12a\n"), and "end\n" once the run has ended.
         if (const char* fd = std::getenv("TAVRUN_STARTED_FD")) {
             startedFd_ = std::atoi(fd);
             ex_.lineStops = true;
@@ -301,6 +302,12 @@ public:
         asked_ = false;
         note(line, "\n");
         return false;
+    }
+
+    // The run has ended and its last message is written: what follows is
+    // the way out of the process.
+    void noteEnd() {
+        if (startedFd_ >= 0 && ::write(startedFd_, "end\n", 4) < 0) startedFd_ = -1;
     }
 
 private:
@@ -423,6 +430,7 @@ int runLinked(qExModule* mainModule, qModule* owner, const std::string& folder, 
             // paused run: it goes on), REFRESH (no views to redraw), and
             // REPORT and DRAFT (nothing to show).
         }
+        host.noteEnd();
         if (!draft.finish() && result == RUN_EXIT_OK) {
             const int line = ex.currentInstance ? ex.currentInstance->line : -1;
             writeRunError(messages, ex, RTE_OUTPUT, line, ex.currentOwner(), nullptr);

@@ -33,6 +33,10 @@ struct Interrupted {
     // clock, it does not grow when a loaded machine leaves the process
     // waiting for a core.
     double cpuSecondsToEnd;
+    // The processor time from the signal to the run's end, its message
+    // written: the statement's way out, without the process's (giving back
+    // gigabytes of pages takes the system a tenth of a second of its own).
+    double cpuSecondsToBreak;
 };
 
 // Reads the notes tavrun writes to its TAVRUN_STARTED_FD (the line of each
@@ -61,6 +65,23 @@ bool waitForStartOf(int fd, std::size_t line, bool asked, const std::string& nam
     return true;
 }
 
+// Reads tavrun's notes until the run's end ("end"); false when the process
+// ends first or a minute passes.
+bool waitForRunEnd(int fd) {
+    std::string seen = "\n";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTavDeadlineMs);
+    while (seen.find("\nend\n") == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p = {fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char buf[256];
+        const ssize_t got = read(fd, buf, sizeof buf);
+        if (got <= 0) return false;
+        seen.append(buf, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
 // Runs the program and sends SIGINT as soon as the statement at `line` has
 // started: whatever the load, the signal comes inside the statement, and
 // all the statement does before it sees the break counts. With `asked`, once
@@ -84,12 +105,17 @@ Interrupted interruptAt(const std::string& name, const std::vector<std::string>&
     if (waitForStartOf(started[0], line, asked, name)) cpuAtSignal = tavProcessCpuMs(pid);
     kill(pid, SIGINT);
     const auto sent = std::chrono::steady_clock::now();
+    const bool ended = cpuAtSignal >= 0 && waitForRunEnd(started[0]);
+    // (A process already gone has no figure here: its whole way out then
+    // stands for the way to the break.)
+    const long cpuAtBreak = ended ? tavProcessCpuMs(pid) : -1;
     // Far below what any of the statements takes to its end; far above what
     // a stop takes on a loaded machine.
     r.result = finishWithin(pid, 30, out, err);
     close(started[0]);
     r.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
     r.cpuSecondsToEnd = cpuAtSignal >= 0 && r.result.cpuMs >= 0 ? (r.result.cpuMs - cpuAtSignal) / 1000.0 : -1;
+    r.cpuSecondsToBreak = !ended ? -1 : cpuAtBreak >= 0 ? (cpuAtBreak - cpuAtSignal) / 1000.0 : r.cpuSecondsToEnd;
     return r;
 }
 
@@ -104,8 +130,9 @@ void expectBreakAt(const Interrupted& r, const std::string& name, std::size_t li
     // the sanitizers' exit checks over a heap of a gigabyte and millions of
     // strings take seconds of their own (6.6 s seen for the string function's
     // 8e6 strings on a busy machine).
-    EXPECT_GE(r.cpuSecondsToEnd, 0) << name;
-    EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 12.0 : 0.2) << name;
+    EXPECT_GE(r.cpuSecondsToBreak, 0) << name;
+    EXPECT_LT(r.cpuSecondsToBreak, TAV_TEST_SANITIZED ? 12.0 : 0.2) << name;
+    EXPECT_LT(r.cpuSecondsToEnd, TAV_TEST_SANITIZED ? 12.0 : 1.0) << name;
 }
 
 // SIGINT in one long statement of each row of a table, at its line: the
@@ -120,8 +147,9 @@ void sigintInEach(const std::vector<TavLongBuiltin>& table, std::size_t from, st
         // The statement is the last line but one.
         const Interrupted r = interruptAt(name, lines, lines.size() - 1);
         expectBreakAt(r, c.family, lines.size() - 1);
-        std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time (the whole statement: about %.1f s)\n",
-                    c.family, r.secondsToEnd, r.cpuSecondsToEnd, c.fullSeconds);
+        std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time to the break, %.3f s to the "
+                    "end (the whole statement: about %.1f s)\n",
+                    c.family, r.secondsToEnd, r.cpuSecondsToBreak, r.cpuSecondsToEnd, c.fullSeconds);
     }
 }
 
@@ -165,8 +193,8 @@ TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
                                             "PRINTLN \"started\"", "READ data y", "PRINTLN \"done\""};
     const Interrupted r = interruptAt("read", lines, 4);
     expectBreakAt(r, "read", 4);
-    std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time\n", "data file read", r.secondsToEnd,
-                r.cpuSecondsToEnd);
+    std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time to the break, %.3f s to the end\n",
+                "data file read", r.secondsToEnd, r.cpuSecondsToBreak, r.cpuSecondsToEnd);
     std::remove(file.c_str());
 }
 
