@@ -130,9 +130,52 @@ void qLastFiles::writeLines(std::FILE* stream) const {
 
 // ---- qLastPrograms ----
 
-bool qLastPrograms::append(const std::string& path) {
+bool qLastPrograms::append(const std::string& path, const qOpenTabs& open) {
     if (count < 0 || count >= maxPrograms || !qIsStorablePath(path)) return false;
+    tabs[count] = open;
     slots[count++] = path;
+    return true;
+}
+
+void qLastPrograms::writeTabLines(std::FILE* stream) const {
+    int32_t n = count < 0 ? 0 : (count > maxPrograms ? maxPrograms : count);
+    for (int32_t i = 0; i < n; ++i) {
+        // Line for line beside [programs], which leaves out what it cannot keep.
+        if (qIsStorablePath(slots[i])) tabs[i].writeLines(stream);
+    }
+}
+
+// ---- qOpenTabs ----
+
+void qOpenTabs::writeLines(std::FILE* stream) const {
+    // A path read back as a header would end the section early.
+    const auto keepable = [](const std::string& path) { return qIsStorablePath(path) && path[0] != '['; };
+    std::vector<const std::string*> kept;
+    int32_t shownKept = shown < 0 && shown >= -2 ? shown : 0;
+    for (std::size_t i = 0; i < modules.size() && static_cast<int32_t>(kept.size()) < maxModules; ++i) {
+        if (!keepable(modules[i])) continue;
+        kept.push_back(&modules[i]);
+        if (shown == static_cast<int32_t>(i) + 1) shownKept = static_cast<int32_t>(kept.size());
+    }
+    writeLine(stream, std::to_string(kept.size()) + " " + std::to_string(shownKept));
+    for (const std::string* path : kept) writeLine(stream, *path);
+}
+
+bool qOpenTabs::readLines(std::FILE* stream) {
+    std::string line;
+    if (!readLine(stream, line) || line.empty() || line[0] == '[') return false;
+    char* end = nullptr;
+    const long n = std::strtol(line.c_str(), &end, 10);
+    const char* rest = end;
+    const long part = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0' || n < 0 || n > maxModules || part < -2 || part > n) return false;
+    std::vector<std::string> paths;
+    for (long i = 0; i < n; ++i) {
+        if (!readLine(stream, line) || !qIsStorablePath(line) || line[0] == '[') return false;
+        paths.push_back(line);
+    }
+    modules = std::move(paths);
+    shown = static_cast<int32_t>(part);
     return true;
 }
 
@@ -210,6 +253,12 @@ void qTavInfo::load() {
         while (programs.count < qLastPrograms::maxPrograms && readLine(f, line)) {
             if (line.empty() || line[0] == '[') break;
             if (qIsStorablePath(line)) programs.slots[programs.count++] = line;
+        }
+    }
+    // The tabs go with the programs line for line; from a group that does
+    // not read on, the programs open with their main module alone.
+    if (findIniSection(f, "tabs")) {
+        for (int32_t i = 0; i < programs.count && programs.tabs[i].readLines(f); ++i) {
         }
     }
     if (findIniSection(f, "memory") && readLine(f, line) && (line.empty() || line[0] != '[')) memoryLimit = line;
@@ -296,6 +345,10 @@ bool qTavInfo::writeSections(std::FILE* f) const {
     lastFiles.writeLines(f);
     ok = writeLine(f, "[programs]") && ok;
     programs.writeLines(f);
+    if (programs.count > 0) {
+        ok = writeLine(f, "[tabs]") && ok;
+        programs.writeTabLines(f);
+    }
     if (!memoryLimit.empty() && memoryLimit.find_first_of("\r\n") == std::string::npos)
         ok = writeLine(f, "[memory]") && writeLine(f, memoryLimit) && ok;
     if (workThreads > 0) ok = writeLine(f, "[threads]") && writeLine(f, std::to_string(workThreads)) && ok;

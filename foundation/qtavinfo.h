@@ -10,7 +10,9 @@
 // Settings file format: a sequence of sections, each a line with the
 // section's name in square brackets followed by its lines. [lastfiles]
 // holds up to 5 paths, most recent first, and [programs] up to 8 paths, one
-// a line; [memory] holds the memory budget of a program's run (a number of
+// a line; [tabs] holds, for each of those programs in the same order, a
+// line with the number of its open module files and the part it showed,
+// followed by the module files' paths one a line; [memory] holds the memory budget of a program's run (a number of
 // MiB, or a number with K, M, G or T; without it the default limit of
 // qMemDefaultBudget, worked out at each run's start); [threads] holds the number of threads
 // the numerical kernels may use (0 or missing: one per core); every other
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qui.h"
 
@@ -80,11 +83,33 @@ private:
     std::string empty_;
 };
 
+// What a program window showed in its module area when it was remembered:
+// the module files open in a tab, in tab order, by their full paths, and
+// the part shown (0 the main module, -1 the Extra module, -2 the input
+// file, k the k-th of the modules).
+struct qOpenTabs {
+    // More is a settings file gone wrong, not a program's tabs.
+    static constexpr int32_t maxModules = 1024;
+
+    std::vector<std::string> modules;
+    int32_t shown = 0;
+
+    // The "[tabs]" lines of one program; with a shown part that names no
+    // part, or a path the file cannot keep, the part shown is the main
+    // module's and the path is left out.
+    void writeLines(std::FILE* stream) const;
+    // Reads what writeLines wrote; false, with nothing taken, at a line
+    // that does not read so (a section's header, the file's end).
+    bool readLines(std::FILE* stream);
+};
+
 class qLastPrograms {
 public:
     static constexpr int32_t maxPrograms = 8;
 
     std::string slots[maxPrograms];
+    // The module tabs of each program (slot by slot).
+    qOpenTabs tabs[maxPrograms];
     int32_t count = 0;
     // -1 when unused; the shell walks the list from count - 1 down at
     // start-up, and resets count and cursor before refilling it at shut-down.
@@ -92,9 +117,11 @@ public:
 
     // Appends a path to a list that is not full; false (nothing changed)
     // when it is full or the path cannot be stored.
-    bool append(const std::string& path);
+    bool append(const std::string& path, const qOpenTabs& open = {});
     // The paths in list order, each followed by a newline; answers the count.
     int32_t writeLines(std::FILE* stream) const;
+    // The tabs of the programs in list order (qOpenTabs::writeLines).
+    void writeTabLines(std::FILE* stream) const;
 };
 
 // Finds the line "[name]" (exact, case-sensitive) from the start of the
@@ -137,7 +164,8 @@ public:
     // afresh (qMemSetRunLimit).
     std::uint64_t memoryBudget() const;
 
-    // Rewrites the file with [lastfiles], [programs], [memory] when it was
+    // Rewrites the file with [lastfiles], [programs], [tabs] when a program
+    // is listed, [memory] when it was
     // read and [threads] when workThreads is set. False when the file cannot
     // be written. The shell then appends its option sections. On its own it
     // replaces the file in one step, as commitRewrite does.

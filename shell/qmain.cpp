@@ -309,12 +309,17 @@ void qMain::reopenPrograms() {
     qLastPrograms& list = info().programs;
     // The list holds the active program first: opened last, it ends on top.
     const int count = list.count;
-    std::vector<std::string> stored(list.slots, list.slots + std::max(0, std::min(count, qLastPrograms::maxPrograms)));
+    const int kept = std::max(0, std::min(count, qLastPrograms::maxPrograms));
+    std::vector<std::string> stored(list.slots, list.slots + kept);
+    std::vector<qOpenTabs> tabs(list.tabs, list.tabs + kept);
     for (int i = static_cast<int>(stored.size()) - 1; i >= 0; --i) {
         list.cursor = i;
         const std::string entry = absolutePath(stored[static_cast<std::size_t>(i)]);
         if (isNamed(entry)) continue;
+        const int before = programCount();
         if (openProgramFile(entry, !named.empty(), true) && programCount() > 0) nothingOpened = false;
+        // The module tabs it had open come back with it.
+        if (programCount() > before) programWindows().back()->restoreOpenTabs(tabs[static_cast<std::size_t>(i)]);
     }
     bool first = true;
     // A program the user named is looked for: a wrong name says so.

@@ -148,14 +148,22 @@ namespace {
 // "Text files" would be read as the patterns "Text" and "files" and list
 // nothing. So the entry's patterns go there, unless the description
 // already ends with them ("Program (*.tav)"); patterns given as
-// "*.txt;*.dat" are Qt's "*.txt *.dat".
+// "*.txt;*.dat" are Qt's "*.txt *.dat". "*.*" means every file, as it
+// does where the patterns come from, and becomes "*": here it would list
+// only the names that hold a dot, and a file without an extension would
+// never show; a description that names it ("All files (*.*)") shows "(*)".
 QString nameFilterText(const qFileFilter& f) {
     const QString description = zDisplayText(f.description).trimmed();
-    const QString patterns = zDisplayText(f.pattern).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified();
-    if (patterns.isEmpty()) return description;
-    const QString tail = QLatin1Char('(') + patterns + QLatin1Char(')');
+    const QStringList given = zDisplayText(f.pattern).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified().split(
+        QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (given.isEmpty()) return description;
+    QStringList patterns;
+    for (const QString& p : given) patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+    const QString tail = QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     if (description.isEmpty()) return tail;
     if (description.endsWith(tail)) return description;
+    const QString givenTail = QLatin1Char('(') + given.join(QLatin1Char(' ')) + QLatin1Char(')');
+    if (description.endsWith(givenTail)) return description.chopped(givenTail.size()) + tail;
     return description + QLatin1Char(' ') + tail;
 }
 

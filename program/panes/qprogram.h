@@ -48,6 +48,7 @@ class qSplitCursor;
 class qTabCtrl;
 class qDocBar;
 class qLastFiles;
+struct qOpenTabs;
 class qMenu;
 class qToolBar;
 class zMenu;
@@ -516,8 +517,15 @@ public:
     void attachCharMap();
     void printerChanged();
     // On exit: a program opened from a file goes on the list of programs
-    // to reopen (at most 8; its path as it is, case kept).
+    // to reopen (at most 8; its path as it is, case kept), with the module
+    // files open in its tabs and the part it shows.
     void rememberOpenProgram();
+    // The module files open in a tab, in tab order, and the part shown.
+    void openTabs(qOpenTabs& tabs) const;
+    // After a reopen: the module files that are still there and that the
+    // program's module tree names open in their tabs again, quietly, and
+    // the part shown then is shown again when it is open; the focus stays.
+    void restoreOpenTabs(const qOpenTabs& tabs);
     // 1 after showing the help topic of the selected message, else 0.
     int helpOnMessage();
     // The keyword help at the module editor's caret, or 0.

@@ -1,11 +1,16 @@
 // What the main frame passes on to a program window: colour, font, option
 // and printer changes, the Character Map, help on a message or a keyword,
-// the Inspect command and the list of programs to reopen at the next start.
+// the Inspect command and the list of programs to reopen at the next start,
+// with the module tabs each had open.
 //
 // Leans on the main frame's services (qMainFrame), the module editors
 // (qProgEditor's options and keyword help) and the documents.
 #include "program/panes/qmainframe.h"
 #include "program/panes/qprogram.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "editors/panes/qeditor.h"
 #include "foundation/qtavinfo.h"
@@ -13,6 +18,8 @@
 #include "program/panes/qdocumentpane.h"
 #include "program/qmoduleeditor.h"
 #include "program/qmoduleentry.h"
+#include "program/panes/qtabctrl.h"
+#include "program/qmodulelist.h"
 
 namespace {
 
@@ -71,7 +78,63 @@ void qProgram::rememberOpenProgram() {
     // An untitled program has no file to reopen; the path keeps its case
     // (file names differ by case here).
     if (!mainFrame || untitledNumber != 0 || programFile.name.empty() || programFile.fullPath.empty()) return;
-    mainFrame->programsToReopen().append(programFile.fullPath);
+    qOpenTabs tabs;
+    openTabs(tabs);
+    mainFrame->programsToReopen().append(programFile.fullPath, tabs);
+}
+
+void qProgram::openTabs(qOpenTabs& tabs) const {
+    tabs = qOpenTabs{};
+    const int count = std::min(tabCount, static_cast<int>(moduleTable.size()));
+    for (int k = 1; k < count; ++k) {
+        qModuleEntry* e = moduleTable[static_cast<std::size_t>(k)];
+        tabs.modules.push_back(e ? e->firstInstance()->resolvedPath() : std::string());
+    }
+    tabs.shown = shownPart;
+}
+
+namespace {
+
+// The first entry of the tree, depth first in list order, whose file is
+// path.
+qModuleEntry* entryOfFile(qModuleList* list, const std::string& path, int depth = 0) {
+    if (!list || depth > 64) return nullptr;
+    for (int i = 0; i < static_cast<int>(list->entries.size()); ++i) {
+        qModuleEntry* e = list->entries[static_cast<std::size_t>(i)];
+        if (list->entryPath(i) == path) return e;
+        if (qModuleEntry* below = entryOfFile(e->subModules.get(), path, depth + 1)) return below;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void qProgram::restoreOpenTabs(const qOpenTabs& tabs) {
+    if (documentOnly || !moduleList) return;
+    const int before = shownPart;
+    qModuleEntry* shown = nullptr;
+    for (std::size_t i = 0; i < tabs.modules.size(); ++i) {
+        const std::string& path = tabs.modules[i];
+        // A module file gone since is passed over, as a gone program is.
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::is_regular_file(path, ec)) continue;
+        qModuleEntry* e = entryOfFile(moduleList, path);
+        if (!e || !showModule(e, 0)) continue;
+        if (tabs.shown == static_cast<int32_t>(i) + 1) shown = e;
+    }
+    if (shown) {
+        showModule(shown, 0);
+    } else if (tabs.shown == -1 && extraOpen) {
+        moduleTabs->selectedKeyMemo = -1;
+        selectModuleTabQuietly(-1);
+        onModuleTabSelected(-1, true);
+    } else if (tabs.shown == -2 && inputEditor) {
+        moduleTabs->selectedKeyMemo = -2;
+        selectModuleTabQuietly(-2);
+        onModuleTabSelected(-2, true);
+    } else if (shownPart != before) {
+        showModule(mainModule, 0);
+    }
 }
 
 int qProgram::helpOnMessage() {

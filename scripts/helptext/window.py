@@ -7,8 +7,8 @@ from .core import EX, Page
 def start():
     st = Page("start.html", "Getting started")
     st.text(
-        "Tavoret opens with the programs that were open when it was last closed, or with a new, empty "
-        "program. Each program has its own window: the **program pane** on the left, where you type the "
+        "Tavoret opens with the programs that were open when it was last closed, each with the module "
+        "tabs it had open and the part it showed, or with a new, empty program. Each program has its own window: the **program pane** on the left, where you type the "
         "program, and the two documents on the right, the **Report** and the **Draft**, with the "
         "**message pane** below when there is something to say.")
     st.section("first", "A first program", keywords=("first program", "getting started"))

@@ -137,7 +137,7 @@ TEST_F(Settings, ThreadCountIsReadAndWrittenBack) {
         EXPECT_EQ(info.workThreads, c.threads) << c.section;
         ASSERT_TRUE(info.writeIniFile());
         const std::string kept = c.threads > 0 ? "[threads]\n" + std::to_string(c.threads) + "\n" : "";
-        EXPECT_EQ(readIni(), "[lastfiles]\n[programs]\n/p.tav\n" + kept) << c.section;
+        EXPECT_EQ(readIni(), "[lastfiles]\n[programs]\n/p.tav\n[tabs]\n0 0\n" + kept) << c.section;
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(Settings, ShutDownWritesListsThenOptions) {
     EXPECT_FALSE(info.appendSetting("bad]name", "x"));
     EXPECT_EQ(readIni(),
               "[lastfiles]\n/w/b.tav\n/w/Mixed Case.tav\n[programs]\n/w/open1.tav\n/w/open2.tav\n"
-              "[editor]\n4 1 0\n[desktop]\n\n");
+              "[tabs]\n0 0\n0 0\n[editor]\n4 1 0\n[desktop]\n\n");
     std::string v;
     EXPECT_TRUE(info.readSetting("editor", v));
     EXPECT_EQ(v, "4 1 0");
@@ -237,6 +237,63 @@ TEST_F(Settings, ShutDownWritesListsThenOptions) {
     next.programs.cursor = -1;
     EXPECT_TRUE(next.writeIniFile());
     EXPECT_EQ(readIni(), "[lastfiles]\n/w/b.tav\n/w/Mixed Case.tav\n[programs]\n");
+}
+
+// Each remembered program's module tabs go line for line beside the
+// program list, and come back; a group that does not read leaves that
+// program and the ones after it with their main module alone.
+TEST_F(Settings, TheProgramsModuleTabsGoWithThemAndComeBack) {
+    {
+        qTavInfo info(dir, ini);
+        EXPECT_TRUE(info.programs.append("/w/p.tav", qOpenTabs{{"/w/m.tav", "/w/sub/n.tav"}, 2}));
+        EXPECT_TRUE(info.programs.append("/w/q.tav", qOpenTabs{{}, -1}));
+        // A path the file cannot keep is left out, and the part it was
+        // goes back to the main module.
+        EXPECT_TRUE(info.programs.append("/w/r.tav", qOpenTabs{{"/w/a.tav", "/w/b\nc.tav", "[x.tav"}, 2}));
+        EXPECT_TRUE(info.programs.append("/w/s.tav", qOpenTabs{{"/w/a.tav", "/w/b.tav"}, 2}));
+        EXPECT_TRUE(info.writeIniFile());
+    }
+    EXPECT_EQ(readIni(),
+              "[lastfiles]\n[programs]\n/w/p.tav\n/w/q.tav\n/w/r.tav\n/w/s.tav\n"
+              "[tabs]\n2 2\n/w/m.tav\n/w/sub/n.tav\n0 -1\n1 0\n/w/a.tav\n2 2\n/w/a.tav\n/w/b.tav\n");
+    qTavInfo back(dir, ini);
+    ASSERT_EQ(back.programs.count, 4);
+    EXPECT_EQ(back.programs.tabs[0].modules, Strings({"/w/m.tav", "/w/sub/n.tav"}));
+    EXPECT_EQ(back.programs.tabs[0].shown, 2);
+    EXPECT_EQ(back.programs.tabs[1].modules, Strings());
+    EXPECT_EQ(back.programs.tabs[1].shown, -1);
+    EXPECT_EQ(back.programs.tabs[2].modules, Strings({"/w/a.tav"}));
+    EXPECT_EQ(back.programs.tabs[2].shown, 0);
+    EXPECT_EQ(back.programs.tabs[3].modules, Strings({"/w/a.tav", "/w/b.tav"}));
+    EXPECT_EQ(back.programs.tabs[3].shown, 2);
+
+    struct Case {
+        const char* tabs;  // the section's lines for the programs /a and /b
+        Strings a, b;      // the modules each gets
+        int shownA, shownB;
+    };
+    const Case cases[] = {
+        {"1 1\n/m.tav\n0 0\n", {"/m.tav"}, {}, 1, 0},
+        {"1 0\n/m.tav\n", {"/m.tav"}, {}, 0, 0},                   // the second's group missing
+        {"2 1\n/m.tav\n[editor]\n1 2\n", {}, {}, 0, 0},            // cut short by the next section
+        {"1 2\n/m.tav\n1 1\n/n.tav\n", {}, {}, 0, 0},              // a part past the modules
+        {"1 -3\n/m.tav\n", {}, {}, 0, 0},                          // a part that is no part
+        {"x 0\n0 0\n", {}, {}, 0, 0},                              // no count
+        {"-1 0\n", {}, {}, 0, 0},                                   // a negative count
+        {"0 0 junk\n0 0\n", {}, {}, 0, 0},                         // more than two numbers
+        {"0 -2\n1 1\n/n.tav\n", {}, {"/n.tav"}, -2, 1},
+        {"99999 0\n", {}, {}, 0, 0},                                // more modules than any program has
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tabs);
+        writeIni(std::string("[lastfiles]\n[programs]\n/a.tav\n/b.tav\n[tabs]\n") + c.tabs);
+        qTavInfo info(dir, ini);
+        ASSERT_EQ(info.programs.count, 2);
+        EXPECT_EQ(info.programs.tabs[0].modules, c.a);
+        EXPECT_EQ(info.programs.tabs[0].shown, c.shownA);
+        EXPECT_EQ(info.programs.tabs[1].modules, c.b);
+        EXPECT_EQ(info.programs.tabs[1].shown, c.shownB);
+    }
 }
 
 TEST_F(Settings, ProgramListIsBounded) {

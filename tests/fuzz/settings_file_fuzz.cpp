@@ -2,7 +2,8 @@
 // tavoret reads it at start. Whatever the bytes: the lists of recent files
 // and programs read within their bounds, every section's line reads, the
 // file written back from what was read reads back to the same lists and
-// the same memory limit (a size, or 0 for the default).
+// the same memory limit (a size, or 0 for the default), and each program's
+// module tabs read within their bounds and come back the same.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (back.memoryBudget() != info.memoryBudget()) std::abort();
     for (int32_t i = 0; i < info.lastFiles.count; ++i)
         if (back.lastFiles.at(i) != info.lastFiles.at(i)) std::abort();
-    for (int32_t i = 0; i < info.programs.count; ++i)
+    for (int32_t i = 0; i < info.programs.count; ++i) {
         if (back.programs.slots[i] != info.programs.slots[i]) std::abort();
+        // Each program's module tabs: within bounds, and back the same.
+        const qOpenTabs& tabs = info.programs.tabs[i];
+        const int32_t n = static_cast<int32_t>(tabs.modules.size());
+        if (n > qOpenTabs::maxModules || tabs.shown < -2 || tabs.shown > n) std::abort();
+        if (back.programs.tabs[i].modules != tabs.modules || back.programs.tabs[i].shown != tabs.shown) std::abort();
+    }
     return 0;
 }

@@ -195,8 +195,9 @@ std::vector<std::string> listedFiles(QListView* view) {
 // The file dialogs list the files of the type chosen, from the description
 // and pattern pairs a program's FOPENDLG and FSAVEDLG give: a description
 // without the pattern in it ("Text files", "*.txt") lists the files of its
-// pattern, the next type chosen in the list lists its own, and the type
-// chosen comes back with the name.
+// pattern, the next type chosen in the list lists its own, "*.*" lists
+// every file (one without an extension too), and the type chosen comes
+// back with the name.
 TEST(QtFileDialog, ListsTheFilesOfTheTypeChosen) {
     testApp();
     zQtUI ui;
@@ -209,14 +210,20 @@ TEST(QtFileDialog, ListsTheFilesOfTheTypeChosen) {
         std::vector<qFileFilter> filters;
         Names first, second;  // listed with the first type, then the second
         const char* typed;
+        const char* secondType;  // the second type as the list shows it
     };
     const Case cases[] = {
         {qFileDialogKind::Open, {{"Text files", "*.txt"}, {"All files", "*"}}, {"a.txt", "b.txt"},
-         {"a.txt", "b.txt", "c.dat", "notes"}, "b.txt"},
+         {"a.txt", "b.txt", "c.dat", "notes"}, "b.txt", "All files (*)"},
         {qFileDialogKind::Save, {{"Text files", "*.txt"}, {"All files", "*"}}, {"a.txt", "b.txt"},
-         {"a.txt", "b.txt", "c.dat", "notes"}, "new.txt"},
+         {"a.txt", "b.txt", "c.dat", "notes"}, "new.txt", "All files (*)"},
         {qFileDialogKind::Open, {{"Data (*.dat)", "*.dat"}, {"Text or data", "*.txt;*.dat"}}, {"c.dat"},
-         {"a.txt", "b.txt", "c.dat"}, "c.dat"},
+         {"a.txt", "b.txt", "c.dat"}, "c.dat", "Text or data (*.txt *.dat)"},
+        // "*.*" is every file, the one without an extension too.
+        {qFileDialogKind::Open, {{"Data (*.dat)", "*.dat"}, {"All files (*.*)", "*.*"}}, {"c.dat"},
+         {"a.txt", "b.txt", "c.dat", "notes"}, "notes", "All files (*)"},
+        {qFileDialogKind::Save, {{"Text files", "*.txt"}, {"Data or anything", "*.dat;*.*"}}, {"a.txt", "b.txt"},
+         {"a.txt", "b.txt", "c.dat", "notes"}, "plain", "Data or anything (*.dat *)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -252,6 +259,7 @@ TEST(QtFileDialog, ListsTheFilesOfTheTypeChosen) {
         ASSERT_EQ(types.size(), 2u);
         const std::string& firstType = c.filters[0].description;
         EXPECT_EQ(types[0], firstType.back() == ')' ? firstType : firstType + " (" + c.filters[0].pattern + ")");
+        EXPECT_EQ(types[1], c.secondType);
     }
 }
 

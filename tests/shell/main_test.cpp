@@ -36,6 +36,9 @@
 #include "platform/qui.h"
 #include "program/panes/qprogcommands.h"
 #include "program/panes/qprogram.h"
+#include "program/panes/qtabctrl.h"
+#include "program/qmoduleentry.h"
+#include "program/qmodulelist.h"
 #include "shell/qaboutdlg.h"
 #include "shell/qmain.h"
 #include "tests/common/settle.h"
@@ -292,6 +295,87 @@ TEST(MainFrame, ReopensTheStoredProgramsAndTheCommandLineSkippingMissingOnes) {
     EXPECT_EQ(*(programs + 1), c);
     EXPECT_EQ(*(programs + 2), a);
     EXPECT_EQ(*(programs + 3), b);
+}
+
+// The module tabs a program had open at Exit, and the one it showed, come
+// back when the program is reopened at the next start; a module file gone
+// meanwhile is passed over without a word.
+TEST(MainFrame, ReopenedProgramsShowTheModuleTabsTheyHadOpen) {
+    const std::string dir = tavTmpPath("mainhome-tabs");
+    tavFreshFolder(dir);
+    const std::string prog = dir + "/p.tav", m1 = dir + "/first.tav", m2 = dir + "/second.tav",
+                      m3 = dir + "/third.tav";
+    // The strip's tabs as text and key, and the key it shows.
+    auto strip = [](qProgram& p) {
+        std::vector<std::string> out;
+        for (int i = 0; i < p.moduleTabs->tabCount(); ++i)
+            out.push_back(p.moduleTabs->tabText(i) + " " + std::to_string(p.moduleTabs->tabKey(i)));
+        return out;
+    };
+    struct Case {
+        bool thirdGone;
+        std::vector<int> opened;  // module entries opened, in this order
+        int shown;                // the entry shown last, -1: the main module
+        std::vector<std::string> tabs;
+        int key;  // the key shown after the reopen
+    };
+    const Case cases[] = {
+        {false, {1, 0}, 1, {"Main 0", "first 1", "second 2"}, 2},
+        {false, {2, 1, 0}, 0, {"Main 0", "first 1", "second 2", "third 3"}, 1},
+        {false, {0}, -1, {"Main 0", "first 1"}, 0},
+        {true, {2, 1}, 1, {"Main 0", "second 1"}, 1},
+        {true, {2}, 2, {"Main 0"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.opened) + " shown " + std::to_string(c.shown));
+        std::string settings;
+        {
+            MainFixture f;
+            qMain& frame = f.start(f.startup());
+            // Three module files and a program that uses them, each saved
+            // from a window of its own; the module files' windows close.
+            for (const std::string& path : {m1, m2, m3, prog}) {
+                fs::remove(path);
+                if (path != m1) frame.onCommand(qCM_NEW, 0);
+                tavSettle();
+                makeProgramFile(f, path);
+            }
+            const std::vector<qProgram*> windows = frame.programWindows();
+            ASSERT_EQ(windows.size(), 4u);
+            for (std::size_t i = 0; i < 3; ++i) frame.destroyProgram(windows[i]);
+            tavWaitFor([&] { return frame.programCount() == 1; });
+            ASSERT_EQ(frame.programCount(), 1);
+            qProgram& p = *frame.programWindows()[0];
+            int at = 0;
+            for (const std::string& m : {m1, m2, m3})
+                ASSERT_EQ(p.moduleList->insertEntry(at++, nullptr, m.c_str()), 1);
+            ASSERT_EQ(p.moduleList->resolveInstances(p.moduleList), 1);
+            ASSERT_EQ(p.saveProgram(), 1);
+            for (int i : c.opened) ASSERT_EQ(p.showModule(p.moduleList->entries[std::size_t(i)], 1), 1);
+            ASSERT_EQ(p.showModule(c.shown < 0 ? p.mainModule : p.moduleList->entries[std::size_t(c.shown)], 1), 1);
+            ASSERT_EQ(p.tabCount, int(c.opened.size()) + 1);
+            f.ui.clearRequests();
+            f.exitAndDestroy();
+            EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
+            settings = tavFileBytes(f.home.ini());
+        }
+        if (c.thirdGone) fs::remove(m3);
+        MainFixture f;
+        f.home.write(settings);
+        qMain& frame = f.start(f.startup());
+        ASSERT_EQ(frame.programCount(), 1);
+        qProgram& p = *frame.programWindows()[0];
+        EXPECT_EQ(p.programFile.fullPath, prog);
+        EXPECT_TRUE(f.boxes().empty()) << (f.boxes().empty() ? "" : f.boxes()[0]);
+        EXPECT_EQ(strip(p), c.tabs);
+        EXPECT_EQ(p.shownPart, c.key);
+        EXPECT_EQ(p.moduleTabs->selectedKey(), c.key);
+        ASSERT_LT(c.key, p.tabCount);
+        qModuleEntry* shown = p.moduleTable[std::size_t(c.key)];
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(p.currentEditor, c.key == 0 ? p.mainEditor : shown->firstInstance()->editor.get());
+        f.exitAndDestroy();
+    }
 }
 
 TEST(MainFrame, AMissingProgramNamedOnTheCommandLineIsReported) {
