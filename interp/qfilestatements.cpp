@@ -382,6 +382,31 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
     }
     uint32_t rows = tableColumns(stack, n, 2, err, errName);
     if (rows == 0) return;
+    // As READ: the columns are read through the statement's writes
+    // (qStatementWrite), into copies that take the variables' places when
+    // the READTAB ends otherwise (also after an error, which keeps the rows
+    // read before it); a Stop leaves every variable as it was and the file
+    // where it was. A variable named twice is read into one copy, row
+    // after row as in place.
+    const FilePlace start(*f);
+    std::vector<std::unique_ptr<qStatementWrite>> writes;
+    std::vector<qVar*> columns(static_cast<std::size_t>(n), nullptr);
+    writes.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        qVar* v = stack.peek(n - 1 - i);
+        for (int j = 0; j < i && !columns[i]; ++j)
+            if (stack.peek(n - 1 - j) == v) columns[i] = columns[j];
+        if (columns[i]) continue;
+        writes.push_back(std::make_unique<qStatementWrite>(err, errName));
+        columns[i] = writes.back()->whole(v, true);
+        if (!columns[i]) {
+            // Stopped while an old value was copied.
+            if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_USER_BREAK, nullptr);
+            start.restore(*f);
+            stack.popN(n);
+            return;
+        }
+    }
     std::fstream& s = f->stream();
     auto lineEndFollows = [&s]() {
         int c = s.get();
@@ -394,7 +419,7 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
     for (uint32_t r = 0; r < rows && !stop; ++r) {
         bool rowEnded = false;
         for (int i = 0; i < n && !rowEnded; ++i) {
-            qVar* v = stack.peek(n - 1 - i);
+            qVar* v = columns[i];
             if (f->eof()) {
                 qSetError(err, errName, RTE_END_OF_FILE, this);
                 stop = true;
@@ -435,7 +460,19 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
             break;
         }
     }
-    noteEndOfText(*f);
+    // (A stopped read ends as at the end of the file: the end a column met
+    // then is the Stop's.)
+    if (*err == RTE_USER_BREAK || qReadPollTakeStop() || qWorkPollStopped()) {
+        // Stopped: the variables keep their values, the file its place.
+        if (*err != RTE_USER_BREAK) {
+            *err = RTE_USER_BREAK;
+            *errName = nullptr;
+        }
+        start.restore(*f);
+    } else {
+        noteEndOfText(*f);
+        for (auto& w : writes) w->finish(true);
+    }
     stack.popN(n);
 }
 

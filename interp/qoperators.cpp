@@ -43,9 +43,9 @@ struct Maker {
     }
     // A result the operator writes in full (a scalar with an array, or two
     // arrays of one shape).
-    qVar* likeToOverwrite(const qVar* other, int t) {
+    qVar* likeToOverwrite(const qVar* other, int t, bool complexToo = false) {
         qVar* v = record();
-        if (v) v->initLikeToOverwrite(other, t, &ex.errorCode);
+        if (v) v->initLikeToOverwrite(other, t, &ex.errorCode, complexToo);
         return v;
     }
     qVar* likeAtLeast(const qVar* other, int t, const uint32_t* extents) {
@@ -134,9 +134,9 @@ qVar* compoundResult(qExecutor& ex, qVar* target, qVar* value, bool strings, boo
     Maker make{ex};
     if (target->rank == 0 && value->rank >= 1) return make.like(value, m);
     if (value->rank >= 1 && qVar::dimsDiffer(*target, *value)) return make.likeAtLeast(target, m, value->dims);
-    // A fresh result of the target's shape is written in full: a real one
-    // needs no zeroed block.
-    if (fresh) return strings ? make.like(target, m) : make.likeToOverwrite(target, m);
+    // A fresh result of the target's shape is written in full (both parts
+    // of a complex one): a real or complex one needs no zeroed block.
+    if (fresh) return strings ? make.like(target, m) : make.likeToOverwrite(target, m, true);
     if (!strings && target->type < m) target->promoteToComplex(&ex.errorCode);
     return nullptr;
 }

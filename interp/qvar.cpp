@@ -5,6 +5,7 @@
 #include "interp/qvaluemake.h"
 #include "interp/qstreamlimit.h"
 #include "values/qdataarray.h"
+#include "values/qcomplexarray.h"
 #include "values/qrealarray.h"
 
 #include <cfloat>
@@ -134,8 +135,9 @@ void qVar::initLike(const qVar* other, int t, int* err) {
     createData(err);
 }
 
-void qVar::initLikeToOverwrite(const qVar* other, int t, int* err) {
-    if (!other || t != VT_REAL) {
+void qVar::initLikeToOverwrite(const qVar* other, int t, int* err, bool complexToo) {
+    const bool complexVector = complexToo && t == VT_COMPLEX && other && other->rank == 1 && other->dims;
+    if (!other || (t != VT_REAL && !complexVector)) {
         initLike(other, t, err);
         return;
     }
@@ -145,6 +147,17 @@ void qVar::initLikeToOverwrite(const qVar* other, int t, int* err) {
     if (rank > 0) {
         dims = copyDims(other->dims, rank);
         if (!dims) { *err = RTE_OUT_OF_MEMORY; return; }
+    }
+    if (complexVector) {
+        if (*err > RTE_LAST_WARNING) return;
+        if (dims[0] == 0) { *err = RTE_DIMENSION; return; }
+        auto* v = new qComplexArray(dims[0], qUnfilled{});
+        data = v;
+        if (!v || !v->isValid()) {
+            *err = RTE_OUT_OF_MEMORY;
+            releaseData();
+        }
+        return;
     }
     createDataToOverwrite(err);
 }

@@ -96,8 +96,9 @@ struct qVar {
     void initLike(const qVar* other, int t, int* err);
     // The same for a result the caller overwrites element by element before
     // anything reads it: the blocks of a real array (a vector's one, a
-    // matrix's rows) are then not zeroed.
-    void initLikeToOverwrite(const qVar* other, int t, int* err);
+    // matrix's rows) are then not zeroed; `complexToo`: nor those of a
+    // complex vector (for a caller that writes both parts of every element).
+    void initLikeToOverwrite(const qVar* other, int t, int* err, bool complexToo = false);
     void initLikeAtLeast(const qVar* other, int t, const uint32_t* extents, int* err);
     void initShaped(int k, int t, int r, const uint32_t* extents, int* err);
     void makeTrue(int* err);

@@ -291,6 +291,11 @@ qComplexArray::qComplexArray(uint32_t n) {
     im_ = qBlockNew<double>(n, nullptr);
 }
 
+qComplexArray::qComplexArray(uint32_t n, qUnfilled) {
+    re_ = static_cast<double*>(qAlloc(qBlockBytes<double>(n), false));
+    im_ = re_ ? static_cast<double*>(qAlloc(qBlockBytes<double>(n), false)) : nullptr;
+}
+
 qComplexArray::qComplexArray(uint32_t n, const double* re, const double* im) {
     re_ = qBlockNew<double>(n, re);
     im_ = qBlockNew<double>(n, im);

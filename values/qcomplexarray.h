@@ -17,6 +17,9 @@ class qComplexArray : public qData {
 public:
     explicit qComplexArray(uint32_t n);
     qComplexArray(uint32_t n, const double* re, const double* im);
+    // An array whose elements are left as the allocator gives them, for a
+    // result that writes every one.
+    qComplexArray(uint32_t n, qUnfilled);
     // An array without blocks, which adopts them later.
     qComplexArray() = default;
     ~qComplexArray() override { freeElements(nullptr); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
@@ -38,9 +39,23 @@ struct Skip {};  // a tail that is left at its initial zero
 constexpr uint32_t kStreamingCount = 1u << 20;
 
 template <class F>
-void fillRange(double* r, uint32_t i, uint32_t n, bool streaming, F& value) {
+void fillRange(double* r, uint32_t i, uint32_t n, bool streaming, const F& shared) {
+    // A copy of its own whose address goes nowhere: a streaming store may
+    // write anything as far as the compiler knows, and would otherwise
+    // make it load the operands' addresses again for every pair.
+    F value = shared;
     if (streaming) {
-        for (; i + 2 <= n; i += 2) _mm_stream_pd(r + i, _mm_set_pd(value(i + 1), value(i)));
+        // Two pairs a turn, up to an end the turns reach exactly (no test
+        // for the index wrapping): about as few instructions an element
+        // as the same operation in place.
+        // (A wide index, so that the four are one address apart: the
+        // element functions that take one load a pair at once.)
+        std::size_t k = i;
+        for (const std::size_t end = k + ((n - i) & ~3u); k != end; k += 4) {
+            _mm_stream_pd(r + k, _mm_set_pd(value(k + 1), value(k)));
+            _mm_stream_pd(r + k + 2, _mm_set_pd(value(k + 3), value(k + 2)));
+        }
+        i = static_cast<uint32_t>(k);
         _mm_sfence();
     }
     for (; i < n; ++i) r[i] = value(i);
@@ -106,7 +121,7 @@ void combine(double* r, const qData& a, const qData& b, qDims dA, qDims dB, Op o
     const double* pb = dB ? b.realData() : nullptr;
     if (pa && pb) {
         uint32_t nA = dA[0], nB = dB[0], m = nA < nB ? nA : nB;
-        fill<kPureOp<Op>>(r, m, [&](uint32_t i) { return op(pa[i], pb[i]); });
+        fill<kPureOp<Op>>(r, m, [pa, pb, op](std::size_t i) { return op(pa[i], pb[i]); });
         if constexpr (!std::is_same_v<TailA, Skip>) {
             if (nA > m) qWorkPollPaced(nA - m, [&](uint32_t b, uint32_t e) {
                 for (uint32_t i = m + b; i < m + e; ++i) r[i] = tailA(pa[i]);
@@ -119,10 +134,10 @@ void combine(double* r, const qData& a, const qData& b, qDims dA, qDims dB, Op o
         }
     } else if (pa) {
         const double y = b.realValue();
-        fill<kPureOp<Op>>(r, dA[0], [&](uint32_t i) { return op(pa[i], y); });
+        fill<kPureOp<Op>>(r, dA[0], [pa, y, op](std::size_t i) { return op(pa[i], y); });
     } else if (pb) {
         const double x = a.realValue();
-        fill<kPureOp<Op>>(r, dB[0], [&](uint32_t i) { return op(x, pb[i]); });
+        fill<kPureOp<Op>>(r, dB[0], [x, pb, op](std::size_t i) { return op(x, pb[i]); });
     } else {
         r[0] = op(a.realValue(), b.realValue());
     }
@@ -634,7 +649,7 @@ template <bool threaded = true, class F> void mapFrom(double* e, const qData& s,
     uint32_t n = qCount(dims);
     const double* p = s.realData();
     if (p) {
-        fill<threaded>(e, n, [&](uint32_t i) { return f(p[i]); });
+        fill<threaded>(e, n, [p, f](std::size_t i) { return f(p[i]); });
     } else {
         const double x = f(s.realValue());
         fillWith(e, n, x);
@@ -651,7 +666,7 @@ template <class F> void mapFromParts(double* e, const qData& s, qDims dims, F f)
         fillWith(e, n, x);
         return;
     }
-    fill<true>(e, n, [&](uint32_t i) { return f(re[i], im ? im[i] : 0.0); });
+    fill<true>(e, n, [re, im, f](std::size_t i) { return f(re[i], im ? im[i] : 0.0); });
 }
 
 // The same with a block routine (out[i] = f(in[i]) over a block, in and

@@ -54,10 +54,11 @@ std::string setup(int n) {
            "m = x > 1.5\n"
            "k = " + N + " .. 1 BY -1\n"
            "kw = 1 .. 65536 BY 8\n"
-           "FILE h = \"lines.txt\"\n";
+           "FILE h = \"lines.txt\"\n"
+           "FILE tb = \"table.txt\"\n";
 }
 // The statement's line (0-based), after the setup's.
-constexpr int kStatementLine = 14;
+constexpr int kStatementLine = 15;
 
 struct Case {
     const char* about;
@@ -97,6 +98,8 @@ const Case kCases[] = {
     {"READ from a text file into y", "READ f y"},
     {"READ from a binary file into y and z", "READ g y, z", "a binary read of numbers is one block read that asks nothing"},
     {"READLN into a string array", "READLN h s"},
+    {"READTAB from a text file into y and s", "READTAB tb y, s"},
+    {"READTAB into a variable named twice", "READTAB tb s, s"},
     {"masked assignment of an array", "WHERE m y = x"},
     {"masked assignment of a scalar", "WHERE m y = 0.5"},
     {"masked assignment of a complex array into a real one", "WHERE m y = c", nullptr, "y becomes complex: twice its memory"},
@@ -112,9 +115,12 @@ const Case kCases[] = {
     {"shape declaration refilling s", "s[5000] : \"cd\"", "the fill of a fresh block asks nothing yet"},
 };
 
-// The files the READ cases read: 5000 numbers as text, 15000 doubles, and
-// 5000 lines.
+// The files the READ cases read: 5000 numbers as text, 15000 doubles, 5000
+// lines, and a table of 5000 rows of a number and a word (a blank after
+// it: a word read from a file ends at a blank only).
 void writeFiles(const std::string& folder) {
+    std::ofstream table(folder + "/table.txt");
+    for (int i = 0; i < 5000; ++i) table << (i * 0.5 - 7) << " w" << i << " \n";
     std::ofstream lines(folder + "/lines.txt");
     for (int i = 0; i < 5000; ++i) lines << "line " << i << "\n";
     std::ofstream text(folder + "/numbers.txt");

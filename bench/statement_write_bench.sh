@@ -1,0 +1,76 @@
+#!/bin/sh
+# Statements that write a large variable which already holds a value, each
+# a program of its own that repeats one statement: compound assignments
+# (real, complex, strings), results of operators and functions, copies,
+# CLEAR, indexed and masked assignments. Given tavrun executables it runs
+# them interleaved, round after round (the machine's clock states change
+# within seconds, so runs measured apart are not comparable), on one thread,
+# and prints each program's median processor time (user and system) per
+# executable; with TAV_BENCH_CALLGRIND=1 also the instructions of one run
+# under callgrind (those do not depend on the machine's load).
+#   bench/statement_write_bench.sh [rounds] tavrun [other-tavrun ...]
+set -e
+rounds=${1:-5}
+shift
+[ $# -ge 1 ] || { echo "usage: $0 [rounds] tavrun [other-tavrun ...]" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# n elements, the statement repeated r times.
+program() {
+    printf 'x = 1 .. 2 LEN 5000000\ny = x * 0 + 7\nz = x * (1 + 2i)\nc = z * 0 + 1i\nm = x > 1.5\nk = 5000000 .. 1 BY -1\n' > "$work/$1.tvm"
+    printf 'u = 1 .. 1 LEN 500000\ns = NUMTOSTR(u)\n' >> "$work/$1.tvm"
+    printf 'FOR i = 1 TO %s DO %s\nPRINTLN i\n' "$2" "$3" >> "$work/$1.tvm"
+}
+program base 0 'y = x'
+program increment 10 'y += 1'
+program subtract 10 'y -= x'
+program scale 10 'y *= 3'
+program result 10 'y = x * 2 + 1'
+program sine 10 'y = SIN(x)'
+program complex 10 'z += c'
+program append 10 's &= "a"'
+program clear 10 'CLEAR y'
+program copy 10 'y = x'
+program scatter 10 'y[k] = x'
+program masked 10 'WHERE m y = x'
+programs="base increment subtract scale result sine complex append clear copy scatter masked"
+
+key() { echo "$1" | md5sum | cut -c1-8; }
+for exe in "$@"; do
+    for p in $programs; do : > "$work/$(key "$exe").$p"; done
+done
+r=0
+while [ $r -lt "$rounds" ]; do
+    for p in $programs; do
+        for exe in "$@"; do
+            /usr/bin/time -f "%U %S" -o "$work/time" "$exe" --threads 1 "$work/$p.tvm" > "$work/out" 2>&1 || { echo "$p failed under $exe:" >&2; cat "$work/out" >&2; }
+            tail -1 "$work/time" | awk '{ printf "%.3f\n", $1 + $2 }' >> "$work/$(key "$exe").$p"
+        done
+    done
+    r=$((r + 1))
+done
+if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
+    for p in $programs; do
+        for exe in "$@"; do
+            valgrind --tool=callgrind --callgrind-out-file=/dev/null "$exe" --threads 1 "$work/$p.tvm" 2>&1 > /dev/null |
+                awk '/refs:/ { gsub(",", "", $NF); printf "%.1f\n", $NF / 1e6 }' > "$work/$(key "$exe").$p.ir"
+        done
+    done
+fi
+echo "median processor time of $rounds rounds (seconds), one thread; base is the setup alone"
+[ "${TAV_BENCH_CALLGRIND:-0}" = 1 ] && echo "then millions of instructions under callgrind"
+printf '%-10s' program
+# Each executable named by its tree (the folder above build/).
+for exe in "$@"; do printf ' %14s' "$(echo "$exe" | awk -F/ '{ print (NF > 4 ? $(NF - 4) : $0) }')"; done
+echo
+for p in $programs; do
+    printf '%-10s' "$p"
+    for exe in "$@"; do
+        printf ' %14s' "$(sort -n "$work/$(key "$exe").$p" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
+    done
+    if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
+        for exe in "$@"; do printf ' %10sM' "$(cat "$work/$(key "$exe").$p.ir")"; done
+    fi
+    echo
+done
