@@ -63,6 +63,13 @@ struct PictureTest : ::testing::Test {
         p->clearRefresh();
         return p;
     }
+    // Insert Picture remembers the kind last inserted while the program
+    // runs, and another test may have left a recording there: a bitmap
+    // inserted makes it bitmaps again.
+    void rememberBitmaps() {
+        insert(fixture("pic300x150.bmp"));
+        ui.clearRequests();
+    }
     std::vector<qUIRequest> messages() const { return tavBoxRequests(ui); }
     const qUIRequest* lastFileDialog() const {
         const qUIRequest* last = nullptr;
@@ -88,12 +95,13 @@ struct PictureTest : ::testing::Test {
 };
 
 TEST_F(PictureTest, AnEmbedded24BitBmpStoresTheHeaderAndTheFilesRows) {
+    rememberBitmaps();
     auto p = insert(fixture("pic300x150.bmp"));
     ASSERT_EQ(p->kind, qPicture::BITMAP);
     EXPECT_TRUE(p->path.empty());
     EXPECT_DOUBLE_EQ(p->width(), 79.375);
     EXPECT_DOUBLE_EQ(p->height(), 39.6875);
-    // The dialog as the first Insert Picture shows it.
+    // The dialog as Insert Picture shows it after a bitmap.
     const qUIRequest* d = lastFileDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->caption, "Insert Picture");
@@ -183,6 +191,7 @@ TEST_F(PictureTest, TheStoredBitCountFollowsTheFile) {
 }
 
 TEST_F(PictureTest, FilesThatCannotBeUsedInsertNothingButTheFolderIsKept) {
+    rememberBitmaps();
     const std::string wmf = copyFixture("real.wmf", "real.wmf");
     struct Case {
         std::string path;
