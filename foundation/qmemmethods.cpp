@@ -242,10 +242,11 @@ void* checkedRealloc(void* block, std::size_t bytes) noexcept {
     return grown;
 }
 
+// The bytes asked for: the sanitizer lets no more be touched, and the base's
+// usable size counts the header before the block too.
 std::size_t checkedSize(const void* block) noexcept {
     Head head{};
-    const void* base = baseOf(block, &head);
-    return base ? malloc_usable_size(const_cast<void*>(base)) : 0;
+    return baseOf(block, &head) ? head.bytes : 0;
 }
 
 constexpr qmem::Methods kChecked = {checkedMalloc, checkedFree, checkedRealloc, checkedSize};
