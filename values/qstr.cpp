@@ -173,19 +173,12 @@ std::string qDataTextToCp1252(std::string bytes) {
 std::ostream& qWriteDataText(std::ostream& out, const std::string& text, std::size_t length, int width) {
     // ASCII is the same bytes in both: most strings go out without a copy.
     const char* data = text.data();
-    if (std::any_of(data, data + length, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-        const std::string utf8 = qCp1252ToUtf8(std::string_view(data, length));
-        out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
-    } else {
-        out.write(data, static_cast<std::streamsize>(length));
-    }
+    if (!std::any_of(data, data + length, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return qWritePadded(out, data, length, width);
+    const std::string utf8 = qCp1252ToUtf8(std::string_view(data, length));
+    out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
     // The padding counts characters, as the program counts them.
-    if (width == 0) {
-        out.put(' ');
-    } else {
-        for (std::size_t k = length; k < static_cast<std::size_t>(width); ++k) out.put(' ');
-    }
-    return out;
+    return qPadAfter(out, length, width);
 }
 
 std::string qReadToken(std::istream& in, std::size_t limit, bool stopAtBlankOnly) {

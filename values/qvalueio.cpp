@@ -35,14 +35,18 @@ std::ostream& qWriteNumber(std::ostream& out, double x, int width, const double*
     return out;
 }
 
-std::ostream& qWritePadded(std::ostream& out, const char* text, std::size_t length, int width) {
-    out.write(text, static_cast<std::streamsize>(length));
+std::ostream& qPadAfter(std::ostream& out, std::size_t length, int width) {
     if (width == 0) {
         out.put(' ');
     } else {
         for (std::size_t k = length; k < static_cast<std::size_t>(width); ++k) out.put(' ');
     }
     return out;
+}
+
+std::ostream& qWritePadded(std::ostream& out, const char* text, std::size_t length, int width) {
+    out.write(text, static_cast<std::streamsize>(length));
+    return qPadAfter(out, length, width);
 }
 
 bool qReadNumber(std::istream& in, double& x) { return scanAndReadNumber(in, x); }

@@ -60,6 +60,9 @@ std::ostream& qWriteNumber(std::ostream& out, double x, int width, const double*
 // A string under the blank rule: with width 0 one blank follows; otherwise
 // blanks pad the text to width characters (never cut, left-aligned).
 std::ostream& qWritePadded(std::ostream& out, const char* text, std::size_t length, int width);
+// The blanks of that rule after a text of length characters already
+// written, whatever bytes its characters took.
+std::ostream& qPadAfter(std::ostream& out, std::size_t length, int width);
 
 // Scan to the next number and read it by the rule of qscan.h. false when
 // no number is left (x unchanged then).

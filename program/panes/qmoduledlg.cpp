@@ -212,6 +212,15 @@ void qModuleDlg::fillFields() {
     busy = 0;
 }
 
+void qModuleDlg::showFieldAgain(bool file) {
+    busy = 1;
+    if (file) fileEdit->setText(shownPath(fileText));
+    else nameEdit->setText(nameText);
+    busy = 0;
+    (file ? fileTipShown : nameTipShown) = 0;
+    hideTip();
+}
+
 void qModuleDlg::showTip(bool file) {
     if (!tip) return;
     tip->moveResize(file ? fileTipX : nameTipX, file ? fileTipY : nameTipY, tip->textWidth + 8, tip->textHeight + 4);
@@ -288,11 +297,7 @@ void qModuleDlg::onPaneNotify(int code) {
             } else {
                 qEMessage(std::string("Module file: the ") + qNameRefusal(typed) + "   ", "Tavoret", this);
                 fileText = old;
-                busy = 1;
-                fileEdit->setText(shownPath(fileText));
-                busy = 0;
-                fileTipShown = 0;
-                hideTip();
+                showFieldAgain(true);
                 break;
             }
             if (fileText.empty()) {
@@ -332,22 +337,10 @@ void qModuleDlg::onPaneNotify(int code) {
             break;
         }
         case 4:
-            if (nameTipShown) {
-                busy = 1;
-                nameEdit->setText(nameText);
-                busy = 0;
-                nameTipShown = 0;
-                hideTip();
-            }
+            if (nameTipShown) showFieldAgain(false);
             break;
         case 5:
-            if (fileTipShown) {
-                busy = 1;
-                fileEdit->setText(shownPath(fileText));
-                busy = 0;
-                fileTipShown = 0;
-                hideTip();
-            }
+            if (fileTipShown) showFieldAgain(true);
             break;
         case 6:
             nameTipShown = fileTipShown = 0;

@@ -88,6 +88,9 @@ private:
     void showListChanges();
     void showTip(bool file);
     void hideTip();
+    // The name or file field shows the entry's text again (what was typed
+    // given up) and the field's tip goes.
+    void showFieldAgain(bool file);
     void fillFields();
     zRect du(int x, int y, int w, int h) const;
     std::unique_ptr<zPane> client_;

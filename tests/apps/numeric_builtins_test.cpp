@@ -14,23 +14,11 @@
 
 #include "tavrun_helpers.h"
 #include "tests/common/childproc.h"
+#include "tests/common/numbersof.h"
 
 namespace {
 
 using namespace tavrun_test;
-
-std::vector<double> numbersOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<double> out;
-    std::string tok;
-    while (in >> tok) {
-        char* end = nullptr;
-        const double v = std::strtod(tok.c_str(), &end);
-        EXPECT_EQ(*end, '\0') << "not a number: " << tok;
-        out.push_back(v);
-    }
-    return out;
-}
 
 struct OracleCase {
     std::string name;

@@ -19,10 +19,8 @@
 #include "interp/qexmodule.h"
 #include "interp/qopcodes.h"
 
-// Lines indented deeper than the line before them form a block: 20 before
-// the block's first character, 21 after its last line's last character.
-// Two spaces make one level; empty lines keep the level they stand in.
-inline std::string blockText(const std::string& text)
+// The text's lines without their line ends; a last line without one counts.
+inline std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
     std::string line;
@@ -36,6 +34,15 @@ inline std::string blockText(const std::string& text)
     }
     if (!line.empty())
         lines.push_back(line);
+    return lines;
+}
+
+// Lines indented deeper than the line before them form a block: 20 before
+// the block's first character, 21 after its last line's last character.
+// Two spaces make one level; empty lines keep the level they stand in.
+inline std::string blockText(const std::string& text)
+{
+    const std::vector<std::string> lines = linesOf(text);
     auto levelOf = [](const std::string& l) {
         std::size_t n = 0;
         while (n < l.size() && l[n] == ' ')

@@ -64,23 +64,6 @@ TEST(SyntaxRecovery, ValidLinesAfterAnErrorReportNothing)
     }
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 std::string textOf(const std::vector<std::string>& lines)
 {
     std::string text;

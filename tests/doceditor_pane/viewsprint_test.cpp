@@ -274,6 +274,19 @@ namespace {
 struct ViewFiles : tavWindowKinds, ProgFixture {
     std::string dir = tavTestTmp() + "/viewnames/";
     ViewFiles() { tavFreshFolder(dir); }
+
+    // The program saved at path opened as the window opens a file: shown,
+    // the active one, its report read.
+    void reopen(const std::string& path, std::unique_ptr<qProgram>& w) {
+        qProgramBars bars{toolBar.get(), statusBar.get(), &windowMenu, {&editMenu}};
+        w = qProgram::openFile(frame.get(), bars, path, false, nullptr);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        w->isActive = 1;
+        tavSettle();
+        qDocPane* report = static_cast<qDocPane*>(w->report);
+        ASSERT_TRUE(tavWaitFor([report] { return !report->isBusy(); }));
+    }
 };
 
 }  // namespace
@@ -302,22 +315,15 @@ TEST(ViewNames, ViewsReadFromAProgramFileKeepTheirVariablesInUse) {
         ASSERT_EQ(p.saveProgram(), 1);
         f.program.reset();
     }
-    qProgramBars bars{f.toolBar.get(), f.statusBar.get(), &f.windowMenu, {&f.editMenu}};
-    auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
-    ASSERT_NE(w, nullptr);
-    w->show();
-    w->isActive = 1;
-    tavSettle();
-    qDocPane* report = static_cast<qDocPane*>(w->report);
-    ASSERT_TRUE(tavWaitFor([report] { return !report->isBusy(); }));
+    std::unique_ptr<qProgram> w;
+    ASSERT_NO_FATAL_FAILURE(f.reopen(path, w));
     // An edit, then Make: the notices listed, the question answered No.
     qEditor* main = w->editorPane(w->mainEditor);
     setPaneText(*main, "vx = 1\ntx = 2\nother = 4\n");
     f.ui.answerButton(qIDNO);
     w->onCommand(qCM_MAKE, 0);
     tavSettle();
-    std::vector<std::string> lines;
-    for (int i = 0; i < int(w->messagePane->lineTotal()); ++i) lines.push_back(w->messagePane->lineText(i));
+    const std::vector<std::string> lines = messageLinesOf(*w);
     bool other = false;
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("'vx' is not used"), std::string::npos) << line;
@@ -370,14 +376,8 @@ TEST(ViewNames, ViewsOfASecondModuleReadFromAProgramFileKeepTheirVariablesInUse)
         ASSERT_EQ(p.saveProgram(), 1);
         f.program.reset();
     }
-    qProgramBars bars{f.toolBar.get(), f.statusBar.get(), &f.windowMenu, {&f.editMenu}};
-    auto w = qProgram::openFile(f.frame.get(), bars, path, false, nullptr);
-    ASSERT_NE(w, nullptr);
-    w->show();
-    w->isActive = 1;
-    tavSettle();
-    qDocPane* report = static_cast<qDocPane*>(w->report);
-    ASSERT_TRUE(tavWaitFor([report] { return !report->isBusy(); }));
+    std::unique_ptr<qProgram> w;
+    ASSERT_NO_FATAL_FAILURE(f.reopen(path, w));
     ASSERT_EQ(w->moduleList->count(), 1);
     qModuleEntry* m = w->moduleList->entries[0];
     ASSERT_EQ(w->showModule(m, 1), 1);
@@ -386,8 +386,7 @@ TEST(ViewNames, ViewsOfASecondModuleReadFromAProgramFileKeepTheirVariablesInUse)
     f.ui.answerButton(qIDNO);
     w->onCommand(qCM_MAKE, 0);
     tavSettle();
-    std::vector<std::string> lines;
-    for (int i = 0; i < int(w->messagePane->lineTotal()); ++i) lines.push_back(w->messagePane->lineText(i));
+    const std::vector<std::string> lines = messageLinesOf(*w);
     for (const std::string& line : lines)
         for (const char* shown : {"'vx'", "'tx'", "'ts'", "'us'"})
             EXPECT_EQ(line.find(std::string(shown) + " is not used"), std::string::npos) << line;

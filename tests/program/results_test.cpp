@@ -17,6 +17,7 @@
 
 #include "editors/qprogtextinput.h"
 #include "interp/qinputcursor.h"
+#include "tests/common/numbersof.h"
 #include "tests/common/programrun_check.h"
 #include "values/qruntimeerror.h"
 
@@ -48,18 +49,6 @@ std::vector<OracleCase> oracleCases() {
         }
     }
     return cases;
-}
-
-std::vector<double> numbersOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<double> out;
-    std::string tok;
-    while (in >> tok) {
-        char* end = nullptr;
-        out.push_back(std::strtod(tok.c_str(), &end));
-        EXPECT_EQ(*end, '\0') << "not a number: " << tok;
-    }
-    return out;
 }
 
 bool agrees(double got, double want, double tol) {

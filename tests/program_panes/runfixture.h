@@ -25,6 +25,13 @@ inline void setPaneText(qTextEditor& ed, const std::string& text) {
     ed.undoList.markB = -1;
 }
 
+// The lines of the window's message pane, in order.
+inline std::vector<std::string> messageLinesOf(const qProgram& w) {
+    std::vector<std::string> out;
+    for (int i = 0; i < int(w.messagePane->lineTotal()); ++i) out.push_back(w.messagePane->lineText(i));
+    return out;
+}
+
 struct RunFixture : ProgFixture {
     qProgram* p = nullptr;
 
@@ -59,11 +66,7 @@ struct RunFixture : ProgFixture {
         return b.empty() ? std::string() : b.back();
     }
     int beeps() const { return tavBeeps(ui); }
-    std::vector<std::string> messageLines() const {
-        std::vector<std::string> out;
-        for (int i = 0; i < int(p->messagePane->lineTotal()); ++i) out.push_back(p->messagePane->lineText(i));
-        return out;
-    }
+    std::vector<std::string> messageLines() const { return messageLinesOf(*p); }
     std::string draftText() const { return standIn(p->draft)->draftOutput.text(); }
 
     // Runs slices (the idle task's calls) until the predicate holds, at
