@@ -351,10 +351,9 @@ TEST(Memory, BlocksOfOperatorNewAreCountedInEveryForm) {
         const std::uint64_t before = qMemHeldBytes();
         char* p = new char[bytes];
         if (TAV_SANITIZED) {
-            // Under AddressSanitizer a block of new has a header of its own
-            // in front, which the count includes.
-            EXPECT_GE(qMemHeldBytes() - before, bytes + 16) << bytes;
-            EXPECT_LE(qMemHeldBytes() - before, bytes + 64) << bytes;
+            // Under AddressSanitizer a block counts the bytes asked for, all
+            // that the sanitizer lets be touched.
+            EXPECT_EQ(qMemHeldBytes() - before, bytes) << bytes;
         } else {
             EXPECT_EQ(qMemHeldBytes() - before, malloc_usable_size(p)) << bytes;
         }
