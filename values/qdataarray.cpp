@@ -386,14 +386,21 @@ template <class Make> qData* copyRows(qData* const* rows, qDims dims, int* err, 
         return nullptr;
     }
     // Every row is visited, also after a failure; a copy that lost a row is
-    // not handed out half made.
+    // not handed out half made. The rows are made in paced blocks: a matrix
+    // of many short rows is as long a copy as one large block, and a stop
+    // ends it after the block it came in - the rows not made yet are lost,
+    // and the copy is given back as when memory runs out (the stop then
+    // ends the statement).
     bool lost = false;
-    for (uint32_t i = 0; i < dims[0]; ++i) {
-        if (!rows[i]) continue;
-        qData* row = make(rows[i]);
-        if (!row) lost = true;
-        r->setRowAt(i, row);
-    }
+    if (!qWorkPollPaced(dims[0], [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) {
+                if (!rows[i]) continue;
+                qData* row = make(rows[i]);
+                if (!row) lost = true;
+                r->setRowAt(i, row);
+            }
+        }))
+        lost = true;
     if (lost) {
         *err = RTE_OUT_OF_MEMORY;
         r->freeElements(dims);
