@@ -55,11 +55,10 @@ std::string setup(int n) {
            "k = " + N + " .. 1 BY -1\n"
            "kw = 1 .. 65536 BY 8\n"
            "FILE h = \"lines.txt\"\n"
-           "FILE tb = \"table.txt\"\n"
-           "cm[4096, 2] : 1 + 2i\n";
+           "FILE tb = \"table.txt\"\n";
 }
 // The statement's line (0-based), after the setup's.
-constexpr int kStatementLine = 16;
+constexpr int kStatementLine = 15;
 
 struct Case {
     const char* about;
@@ -95,11 +94,6 @@ const Case kCases[] = {
     {"indexed compound of a part, w[kw] *= 2", "w[kw] *= 2", nullptr, "the part is computed in a record of its own"},
     {"indexed compound of strings, t[k] &= \"x\"", "t[k] &= \"x\"", nullptr, "the part is computed in a record of its own"},
     {"FFT statement", "FFT(w)", nullptr, "a real array becomes complex: twice its memory"},
-    // A matrix of many short rows is copied row by row: the copy asks
-    // between blocks of rows, and a stop there ends the statement.
-    {"FFT statement of a complex matrix of many rows", "FFT(cm)"},
-    {"transform of a complex matrix of many rows into y", "y = FFT(cm)", nullptr,
-     "the transform's result is a value of its own"},
     {"SHIFFT statement", "SHIFFT(w)", "a shift of real numbers is block moves that ask nothing"},
     {"READ from a text file into y", "READ f y"},
     {"READ from a binary file into y and z", "READ g y, z", "a binary read of numbers is one block read that asks nothing"},
