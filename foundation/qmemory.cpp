@@ -162,11 +162,16 @@ void* qmem::freshBlock(std::size_t bytes, bool zero, Form form) noexcept {
     return block;
 }
 
-void* qAlloc(std::size_t bytes, bool zero) noexcept {
+namespace {
+
+// Every block of qAlloc's family starts here. `toZero` given: a large block
+// taken from kept memory is left for the caller to clear (and *toZero set),
+// so that a caller which can stop clears it in steps.
+inline void* allocate(std::size_t bytes, bool zero, bool* toZero) noexcept {
     if (!qmem::admitAllocation()) return nullptr;
     if (bytes == 0) bytes = 1;  // a block always has an address of its own
     if (zero) qmem::countZeroed(bytes);
-    if (bytes >= kLargeBlock) return allocLarge(bytes, zero);
+    if (bytes >= kLargeBlock) return allocLarge(bytes, zero, toZero);
     if (!qmem::withinBudget(bytes)) return nullptr;
     void* block = qmem::methods().xMalloc(bytes, 0, zero, qmem::kFormAlloc);
     count(block, true);
@@ -174,12 +179,13 @@ void* qAlloc(std::size_t bytes, bool zero) noexcept {
     return block;
 }
 
+}  // namespace
+
+void* qAlloc(std::size_t bytes, bool zero) noexcept { return allocate(bytes, zero, nullptr); }
+
 void* qAllocZeroLater(std::size_t bytes, bool* toZero) noexcept {
     *toZero = false;
-    if (bytes < kLargeBlock) return qAlloc(bytes, true);
-    if (!qmem::admitAllocation()) return nullptr;
-    qmem::countZeroed(bytes);
-    return allocLarge(bytes, true, toZero);
+    return allocate(bytes, true, toZero);
 }
 
 bool qMemReuse() noexcept { return qmem::admitAllocation(); }
