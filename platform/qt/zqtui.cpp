@@ -57,6 +57,14 @@ auto withFocusReturn(Run run) {
     return result;
 }
 
+// A box's button as the keyboard reaches it: Yes, No, Abort, Retry and
+// Ignore answer to their first letter alone (a message box takes a
+// mnemonic without Alt); OK and Cancel have Enter and Escape.
+QString labelOf(int32_t id) {
+    const QString name = QString::fromLatin1(qButtonName(id));
+    return id == qIDOK || id == qIDCANCEL ? name : QLatin1Char('&') + name;
+}
+
 }  // namespace
 
 int32_t zQtUI::messageBox(const std::string& text, const std::string& caption, uint32_t style, qWindow* owner) {
@@ -75,7 +83,7 @@ int32_t zQtUI::messageBox(const std::string& text, const std::string& caption, u
     std::vector<std::pair<QAbstractButton*, int32_t>> buttons;
     for (int32_t id : ids) {
         QPushButton* b = box.addButton(standardOf(id));
-        b->setText(QString::fromLatin1(qButtonName(id)));
+        b->setText(labelOf(id));
         buttons.emplace_back(b, id);
     }
     const int32_t def = qDefaultButton(style);

@@ -65,6 +65,24 @@ TEST(QtMessageBox, KindsAnsweredByEnterAndEscape) {
     }
 }
 
+// A box's answers other than OK and Cancel are given by their first letter
+// alone, as in the boxes of the system the programs come from.
+TEST(QtMessageBox, LettersAnswerYesNoAbortRetryIgnore) {
+    testApp();
+    zQtUI ui;
+    struct Case { uint32_t style; Qt::Key key; int32_t answer; };
+    const Case cases[] = {
+        {0x23, Qt::Key_N, qIDNO},      {0x23, Qt::Key_Y, qIDYES},    {0x24 | qMB_DEFBUTTON2, Qt::Key_Y, qIDYES},
+        {0x22, Qt::Key_A, qIDABORT},   {0x22, Qt::Key_R, qIDRETRY},  {0x22, Qt::Key_I, qIDIGNORE},
+        {0x15, Qt::Key_R, qIDRETRY},
+    };
+    for (const Case& c : cases) {
+        press(c.key);
+        EXPECT_EQ(ui.messageBox("Save Program before closing?", "Exit", c.style, nullptr), c.answer)
+            << std::hex << c.style << " " << c.key;
+    }
+}
+
 // After a box, whatever answered it, the window that was active is again
 // and the widget that had the keyboard focus has it: a key pressed next
 // reaches it without a click.

@@ -692,7 +692,7 @@ TEST(ProgramRun, ModalBoxesHoldTheRunUntilAnswered) {
             boxText = box->text().toStdString();
             auto button = [&](const char* text) {
                 for (QAbstractButton* b : box->buttons())
-                    if (b->text() == text) return b;
+                    if (QString(b->text()).remove('&') == text) return b;
                 return static_cast<QAbstractButton*>(nullptr);
             };
             switch (c.answer) {
