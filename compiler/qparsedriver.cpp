@@ -8,8 +8,11 @@
 // started: at its line end the parse goes back to the stacks kept when the
 // line's first token was read (or as the error found them, less the rest of
 // the line), so the next line parses as it would after a valid line of the
-// same table, CASE or block, and its errors are reported. The stacks and their kept copies belong to the parser
-// object; nothing is allocated here.
+// same table, CASE or block, and its errors are reported. A faulty line that
+// heads a block leaves a head that takes the block (its valid beginning, with
+// a stand-in for the faulty part, or a stand-in statement), so the block's
+// errors are reported too. The stacks and their kept copies belong to the
+// parser object; nothing is allocated here.
 #include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
 #include "compiler/qsemantics.h"
@@ -416,6 +419,81 @@ void setStacks(std::int16_t* states, qParseValue* values, int& top, const std::i
     }
 }
 
+// Feeds a token to the parse on the stacks, making the reductions it calls
+// for (their actions run) and shifting it with an empty value: false, the
+// stacks untouched, when the parse would report an error or would need more
+// room.
+bool feedStandIn(qParser& p, std::int16_t* states, qParseValue* values, int& top, int token)
+{
+    if (!tokenFits(states, top, -1, token))
+        return false;
+    const RuleShape* const rules = ruleShapes();
+    for (;;) {
+        if (top + 1 >= parseStackLimit)
+            return false;
+        const int state = states[top];
+        if (PlainTables::shifts(state)) {
+            const int target = PlainTables::shift(state, token);
+            if (target >= 0) {
+                states[++top] = static_cast<std::int16_t>(target);
+                values[top] = qParseValue{};
+                return true;
+            }
+        }
+        int d = defaultAction[state];
+        if (d == -2)
+            d = lookUpException(exceptionIndex(), state, token);
+        if (d <= 0)
+            return false;
+        const RuleShape& rule = rules[d];
+        top -= rule.length;
+        qParseValue* rhs = &values[top + 1];
+        copyParseValue(p.ruleValue, *rhs);
+        const int next = PlainTables::go(rule, states[top]);
+        if (rule.action)
+            runActionOfGroup(p, rule.action, d, rule.length, rhs);
+        if (p.reductionObserver)
+            p.reductionObserver(p.observerContext, d);
+        states[++top] = static_cast<std::int16_t>(next);
+        copyParseValue(values[top], p.ruleValue);
+    }
+}
+
+// Sets the stacks to the line's start with a head in the place of the faulty
+// line's, one that takes the block that follows: a statement of the line's
+// own kind where the statement goes on after the block (IF, WHERE, REPEAT),
+// else a LOOP; where no statement starts (a CASE alternative), the error
+// token, as a faulty test whose body is the block. A CASE's block holds
+// alternatives, which no statement's block takes.
+bool standInHead(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int& top)
+{
+    int own[2] = {TOK_LOOP, -1};
+    if (line.first == TOK_IF || line.first == TOK_WHERE)
+        own[0] = line.first, own[1] = errorToken;
+    else if (line.first == TOK_REPEAT)
+        own[0] = TOK_REPEAT;
+    const int loop[2] = {TOK_LOOP, -1};
+    const int error[2] = {errorToken, -1};
+    const int* const heads[] = {own, loop, error};
+    for (const int* head : heads) {
+        if (line.first == TOK_CASE && head != error)
+            continue;
+        Trial trial(line.states, line.top);
+        bool fits = trial.feed(head[0]) && (head[1] < 0 || trial.feed(head[1]));
+        if (!fits || !trial.feed(TOK_NEWLINE) || !trial.feed(TOK_BLOCK))
+            continue;
+        setStacks(states, values, top, line.states, line.values, line.top, -1);
+        line.acted = true;
+        if (feedStandIn(p, states, values, top, head[0]) && (head[1] < 0 || feedStandIn(p, states, values, top, head[1])))
+            return true;
+        // The trial said yes where it ran out of room: the line counts as
+        // empty.
+        setStacks(states, values, top, line.states, line.values, line.top, -1);
+        return false;
+    }
+    return false;
+}
+
 // At the end of a line that holds an error (the look-ahead, a line end or
 // a block's end), sets the parse where a valid line would have left it,
 // trying in turn:
@@ -427,10 +505,13 @@ void setStacks(std::int16_t* states, qParseValue* values, int& top, const std::i
 //   follows);
 // - the line's start with the line as an empty one.
 // A line that heads a block keeps it when the parse takes the line end and
-// the block before the statement begun in the line ends; otherwise the
-// blocks, and whatever continues the statement after them, go with the
-// faulty line. A further error at the line's end is reported first. Returns
-// whether the stacks were set: the parse goes on from the state now on top.
+// the block before the statement begun in the line ends; else the line's
+// valid beginning, that beginning with a stand-in for its faulty part, or a
+// stand-in head at the line's start takes the block, whose lines are then
+// parsed and their errors reported; only where none does, the blocks, and
+// whatever continues the statement after them, go with the faulty line. A
+// further error at the line's end is reported first. Returns whether the
+// stacks were set: the parse goes on from the state now on top.
 bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int& top, bool reportRefusal,
                    int& unchanged)
 {
@@ -447,14 +528,35 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
         Trial body(states, top);
         if (body.feed(TOK_NEWLINE) && body.feed(TOK_BLOCK) && body.base() > line.top)
             return false;
+        // The head's valid beginning takes the block as its body; else that
+        // beginning with the error token, or a constant, standing for the
+        // faulty part (a loop's condition or limit, a CASE's selector).
         for (int k = errorTop; k > line.top; --k) {
-            Trial head(line.errorStates, k);
-            if (head.feed(TOK_NEWLINE) && head.feed(TOK_BLOCK) && head.base() > line.top) {
-                setStacks(states, values, top, line.errorStates, line.errorValues, k, -1);
-                unchanged = -1;
-                p.recoveryLevel = 0;
-                return true;
+            const int s = line.errorStates[k];
+            const bool shifts = PlainTables::shifts(s);
+            const int standIns[] = {-1, shifts ? PlainTables::shift(s, errorToken) : -1,
+                                    shifts ? PlainTables::shift(s, TOK_PI) : -1};
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0 && standIns[i] < 0)
+                    continue;
+                Trial head(line.errorStates, k);
+                if (i > 0)
+                    head.push(standIns[i]);
+                if (head.feed(TOK_NEWLINE) && head.feed(TOK_BLOCK) && head.base() > line.top) {
+                    setStacks(states, values, top, line.errorStates, line.errorValues, k, standIns[i]);
+                    unchanged = -1;
+                    p.recoveryLevel = 0;
+                    return true;
+                }
             }
+        }
+        // A stand-in head at the line's start: the block's lines are parsed
+        // and their errors reported, and an ELSE, WHILE or UNTIL after the
+        // block goes on with the head.
+        if (standInHead(p, line, states, values, top)) {
+            unchanged = -1;
+            p.recoveryLevel = 0;
+            return true;
         }
         // Drop the blocks, and whatever else continues the statement after
         // them (an ELSE, say), up to a line end outside them. The word that
