@@ -460,8 +460,10 @@ int newlineToken(qParser& p)
         advance(p);
     }
     int context = p.lastStatementKeyword;
-    if (!context || !isLetter(p.current))
+    if (!context || !isLetter(p.current)) {
+        p.linesToFollow = true;
         return TOK_NEWLINE;
+    }
 
     char word[8] = {};
     int read[8];
@@ -487,6 +489,7 @@ int newlineToken(qParser& p)
     }
     for (int i = count - 1; i >= 0; --i)
         unreadChar(p, read[i]);
+    p.linesToFollow = true;
     return TOK_NEWLINE;
 }
 
@@ -497,9 +500,11 @@ int scanToken(qParser& p)
     switch (c) {
     case 20:
         advance(p);
+        p.linesToFollow = true;
         return TOK_BLOCK;
     case 21:
         advance(p);
+        p.linesToFollow = true;
         return TOK_END_BLOCK;
     case '"':
         return scanString(p);

@@ -8,8 +8,11 @@
 // started: at its line end the parse goes back to the stacks kept when the
 // line's first token was read (or as the error found them, less the rest of
 // the line), so the next line parses as it would after a valid line of the
-// same table, CASE or block, and its errors are reported. The stacks and their kept copies belong to the parser
-// object; nothing is allocated here.
+// same table, CASE or block, and its errors are reported. A faulty line that
+// heads a block leaves a head that takes the block (its valid beginning, with
+// a stand-in for the faulty part, or a stand-in statement), so the block's
+// errors are reported too. The stacks and their kept copies belong to the
+// parser object; nothing is allocated here.
 #include "compiler/qparser.h"
 #include "compiler/qparsetables.h"
 #include "compiler/qsemantics.h"
@@ -262,6 +265,10 @@ bool endsStatement(int token) { return token == TOK_NEWLINE || token == ';'; }
 // A token that ends a line: an error before it belongs to its line alone.
 bool endsLine(int token) { return token == TOK_NEWLINE || token == TOK_END_BLOCK; }
 
+// Keeps the compiler from vectorizing the loop it stands in, whose few
+// rounds cost less than a vectorized loop's checks.
+inline void noVectorizing() { asm volatile(""); }
+
 // Where the parse stood when the first token of the current line was read.
 // An error in the line goes on from there at the line's end, as though the
 // line had been empty, or the error token where a line of its kind cannot be
@@ -271,6 +278,14 @@ bool endsLine(int token) { return token == TOK_NEWLINE || token == TOK_END_BLOCK
 // block's end (an UNTIL, an ELSE or a line end) belongs to the statement
 // that heads the block, and so goes back to the start of that statement's
 // line.
+//
+// The line's start is kept lazily: only its top is noted, and `unchanged`
+// marks the entries that still stand as they did then. An entry above it and
+// up to the line's top is copied when the parse first goes below it, before
+// anything overwrites it (once or twice a line, as the statement before is
+// reduced); the entries still standing are copied only when an error is
+// found in the line. The driver's loop looks at the lines only when a line
+// end or a block's start or end is read, and at the token after it.
 struct LineStart {
     static constexpr int maxOpenBlocks = 400;  // more than the parse stack can nest
 
@@ -284,8 +299,10 @@ struct LineStart {
     qParseValue* values;
     std::int16_t* errorStates;   // the stacks as the line's first error found them
     qParseValue* errorValues;
-    int top = -1;                // the copy's top; -1: none
-    int copied = -1;             // the highest entry the copies hold
+    int top = -1;                // the line start's top; -1: none
+    int unchanged = -1;          // the entries up to here stand as at the line's start
+    int stackTop = -1;           // the stacks' top handed to and from lineEvent
+    int errorShifted = -1;       // where the last error token was pushed
     bool faulty = false;         // an error was detected in the line
     int errorTop = -1;           // the top of the stacks at the line's first error
     // A rule's action ran since the line's first error (or the line's blocks
@@ -298,9 +315,23 @@ struct LineStart {
     int openBlocks = 0;
     int outer[maxOpenBlocks];    // the start of the line that heads each open block
 
+    // Copies entries from..to of the stacks into the line start's copy: one
+    // to three entries as a line starts, whole values (they were written
+    // long before), one entry at a time (a vectorized copy's checks of
+    // overlap and length cost more than such a copy).
+    void save(const std::int16_t* stack, const qParseValue* stackValues, int from, int to)
+    {
+        for (int i = to; i >= from; --i) {
+            states[i] = stack[i];
+            values[i] = stackValues[i];
+            noVectorizing();
+        }
+    }
+
     // Notes an error in the line, and keeps the stacks as the first one
-    // found them.
-    void fault(const std::int16_t* stack, const qParseValue* stackValues, int stackTop)
+    // found them. The line start's copy is completed with the entries that
+    // still stand as they did (after which it needs no more).
+    [[gnu::noinline]] void fault(const std::int16_t* stack, const qParseValue* stackValues, int stackTop)
     {
         if (faulty || top < 0)
             return;
@@ -310,45 +341,36 @@ struct LineStart {
         std::memcpy(errorStates, stack, sizeof *stack * static_cast<std::size_t>(stackTop + 1));
         for (int i = 0; i <= stackTop; ++i)
             copyParseValue(errorValues[i], stackValues[i]);
+        save(stack, stackValues, 0, unchanged < top ? unchanged : top);
+        unchanged = -1;
     }
 
-    // Copies entries up to `to` of the stacks, of which entries up to
-    // `unchanged` have not changed since they were last copied.
-    void copy(const std::int16_t* stack, const qParseValue* stackValues, int to, int& unchanged)
+    // Copies the entries above `stackTop` that stand as at the line's start,
+    // before a push overwrites them.
+    [[gnu::noinline]] void popTo(const std::int16_t* stack, const qParseValue* stackValues, int stackTop)
     {
-        const int from = (unchanged < copied ? unchanged : copied) + 1;
-        if (to >= from)
-            std::memcpy(states + from, stack + from, sizeof *stack * static_cast<std::size_t>(to + 1 - from));
-        for (int i = from; i <= to; ++i)
-            copyParseValue(values[i], stackValues[i]);
-        copied = to;
-        unchanged = to;
-    }
-
-    // Keeps the stacks as they stand before the first token of a line.
-    void mark(const std::int16_t* stack, const qParseValue* stackValues, int stackTop, int recoveryLevel, int token,
-              int& unchanged)
-    {
-        faulty = false;
-        first = token;
-        // A line that starts while nothing has been shifted since an error
-        // starts inside the recovery: there is nothing to go back to.
-        top = recoveryLevel == 3 ? -1 : stackTop;
-        if (top >= 0)
-            copy(stack, stackValues, top, unchanged);
+        if (stackTop < unchanged) {
+            save(stack, stackValues, stackTop + 1, unchanged);
+            unchanged = stackTop;
+        }
     }
 
     // Follows the lines and blocks as the tokens are read, before `token`
     // is looked at.
-    void follow(const std::int16_t* stack, const qParseValue* stackValues, int stackTop, int recoveryLevel, int token,
-                int& unchanged)
+    void follow(int stackTop, int recoveryLevel, int token)
     {
         if (token == TOK_BLOCK) {
             if (openBlocks < maxOpenBlocks)
                 outer[openBlocks] = top;
             ++openBlocks;
         } else if (previous == TOK_NEWLINE || previous == TOK_BLOCK) {
-            mark(stack, stackValues, stackTop, recoveryLevel, token, unchanged);
+            // A new line: its start is the stacks as they stand. A line
+            // that starts while nothing has been shifted since an error
+            // starts inside the recovery: there is nothing to go back to.
+            faulty = false;
+            first = token;
+            top = recoveryLevel == 3 ? -1 : stackTop;
+            unchanged = top;
         }
         if (previous == TOK_END_BLOCK) {
             // The heading line's entries stay as they were while its
@@ -358,25 +380,15 @@ struct LineStart {
             if (openBlocks > 0)
                 --openBlocks;
             top = heading >= 0 && stackTop > heading ? heading : -1;
-            if (top >= 0)
-                copy(stack, stackValues, top, unchanged);
+            unchanged = top;
         }
         previous = token;
     }
 };
 
-// The next look-ahead token, the lines and blocks followed first.
-inline int readLookahead(qParser& p, LineStart& line, const std::int16_t* states, const qParseValue* values, int top,
-                         int& unchanged)
-{
-    const int token = readToken(p);
-    if (line.previous == TOK_NEWLINE || line.previous == TOK_BLOCK || line.previous == TOK_END_BLOCK ||
-        token == TOK_BLOCK)
-        line.follow(states, values, top, p.recoveryLevel, token, unchanged);
-    else
-        line.previous = token;
-    return token;
-}
+// A token that ends a line or a block, or starts a block: the line start is
+// looked at then and at the next token.
+inline bool marksLines(int token) { return token == TOK_NEWLINE || token == TOK_BLOCK || token == TOK_END_BLOCK; }
 
 // The statement keyword whose block may be followed by a word that goes on
 // with it (ELSE after IF and WHERE, WHILE and UNTIL after REPEAT).
@@ -416,6 +428,81 @@ void setStacks(std::int16_t* states, qParseValue* values, int& top, const std::i
     }
 }
 
+// Feeds a token to the parse on the stacks, making the reductions it calls
+// for (their actions run) and shifting it with an empty value: false, the
+// stacks untouched, when the parse would report an error or would need more
+// room.
+bool feedStandIn(qParser& p, std::int16_t* states, qParseValue* values, int& top, int token)
+{
+    if (!tokenFits(states, top, -1, token))
+        return false;
+    const RuleShape* const rules = ruleShapes();
+    for (;;) {
+        if (top + 1 >= parseStackLimit)
+            return false;
+        const int state = states[top];
+        if (PlainTables::shifts(state)) {
+            const int target = PlainTables::shift(state, token);
+            if (target >= 0) {
+                states[++top] = static_cast<std::int16_t>(target);
+                values[top] = qParseValue{};
+                return true;
+            }
+        }
+        int d = defaultAction[state];
+        if (d == -2)
+            d = lookUpException(exceptionIndex(), state, token);
+        if (d <= 0)
+            return false;
+        const RuleShape& rule = rules[d];
+        top -= rule.length;
+        qParseValue* rhs = &values[top + 1];
+        copyParseValue(p.ruleValue, *rhs);
+        const int next = PlainTables::go(rule, states[top]);
+        if (rule.action)
+            runActionOfGroup(p, rule.action, d, rule.length, rhs);
+        if (p.reductionObserver)
+            p.reductionObserver(p.observerContext, d);
+        states[++top] = static_cast<std::int16_t>(next);
+        copyParseValue(values[top], p.ruleValue);
+    }
+}
+
+// Sets the stacks to the line's start with a head in the place of the faulty
+// line's, one that takes the block that follows: a statement of the line's
+// own kind where the statement goes on after the block (IF, WHERE, REPEAT),
+// else a LOOP; where no statement starts (a CASE alternative), the error
+// token, as a faulty test whose body is the block. A CASE's block holds
+// alternatives, which no statement's block takes.
+bool standInHead(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int& top)
+{
+    int own[2] = {TOK_LOOP, -1};
+    if (line.first == TOK_IF || line.first == TOK_WHERE)
+        own[0] = line.first, own[1] = errorToken;
+    else if (line.first == TOK_REPEAT)
+        own[0] = TOK_REPEAT;
+    const int loop[2] = {TOK_LOOP, -1};
+    const int error[2] = {errorToken, -1};
+    const int* const heads[] = {own, loop, error};
+    for (const int* head : heads) {
+        if (line.first == TOK_CASE && head != error)
+            continue;
+        Trial trial(line.states, line.top);
+        bool fits = trial.feed(head[0]) && (head[1] < 0 || trial.feed(head[1]));
+        if (!fits || !trial.feed(TOK_NEWLINE) || !trial.feed(TOK_BLOCK))
+            continue;
+        setStacks(states, values, top, line.states, line.values, line.top, -1);
+        line.acted = true;
+        if (feedStandIn(p, states, values, top, head[0]) && (head[1] < 0 || feedStandIn(p, states, values, top, head[1])))
+            return true;
+        // The trial said yes where it ran out of room: the line counts as
+        // empty.
+        setStacks(states, values, top, line.states, line.values, line.top, -1);
+        return false;
+    }
+    return false;
+}
+
 // At the end of a line that holds an error (the look-ahead, a line end or
 // a block's end), sets the parse where a valid line would have left it,
 // trying in turn:
@@ -427,12 +514,15 @@ void setStacks(std::int16_t* states, qParseValue* values, int& top, const std::i
 //   follows);
 // - the line's start with the line as an empty one.
 // A line that heads a block keeps it when the parse takes the line end and
-// the block before the statement begun in the line ends; otherwise the
-// blocks, and whatever continues the statement after them, go with the
-// faulty line. A further error at the line's end is reported first. Returns
-// whether the stacks were set: the parse goes on from the state now on top.
-bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int& top, bool reportRefusal,
-                   int& unchanged)
+// the block before the statement begun in the line ends; else the line's
+// valid beginning, that beginning with a stand-in for its faulty part, or a
+// stand-in head at the line's start takes the block, whose lines are then
+// parsed and their errors reported; only where none does, the blocks, and
+// whatever continues the statement after them, go with the faulty line. A
+// further error at the line's end is reported first. Returns whether the
+// stacks were set: the parse goes on from the state now on top.
+[[gnu::noinline]] bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int& top,
+                                     bool reportRefusal)
 {
     int token = p.lookahead;
     line.faulty = false;
@@ -447,14 +537,35 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
         Trial body(states, top);
         if (body.feed(TOK_NEWLINE) && body.feed(TOK_BLOCK) && body.base() > line.top)
             return false;
+        // The head's valid beginning takes the block as its body; else that
+        // beginning with the error token, or a constant, standing for the
+        // faulty part (a loop's condition or limit, a CASE's selector).
         for (int k = errorTop; k > line.top; --k) {
-            Trial head(line.errorStates, k);
-            if (head.feed(TOK_NEWLINE) && head.feed(TOK_BLOCK) && head.base() > line.top) {
-                setStacks(states, values, top, line.errorStates, line.errorValues, k, -1);
-                unchanged = -1;
-                p.recoveryLevel = 0;
-                return true;
+            const int s = line.errorStates[k];
+            const bool shifts = PlainTables::shifts(s);
+            const int standIns[] = {-1, shifts ? PlainTables::shift(s, errorToken) : -1,
+                                    shifts ? PlainTables::shift(s, TOK_PI) : -1};
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0 && standIns[i] < 0)
+                    continue;
+                Trial head(line.errorStates, k);
+                if (i > 0)
+                    head.push(standIns[i]);
+                if (head.feed(TOK_NEWLINE) && head.feed(TOK_BLOCK) && head.base() > line.top) {
+                    setStacks(states, values, top, line.errorStates, line.errorValues, k, standIns[i]);
+                    line.unchanged = -1;
+                    p.recoveryLevel = 0;
+                    return true;
+                }
             }
+        }
+        // A stand-in head at the line's start: the block's lines are parsed
+        // and their errors reported, and an ELSE, WHILE or UNTIL after the
+        // block goes on with the head.
+        if (standInHead(p, line, states, values, top)) {
+            line.unchanged = -1;
+            p.recoveryLevel = 0;
+            return true;
         }
         // Drop the blocks, and whatever else continues the statement after
         // them (an ELSE, say), up to a line end outside them. The word that
@@ -494,7 +605,7 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
         error.push(errorState);
         if (error.feed(token) && (!needsLine || takesALine(error))) {
             setStacks(states, values, top, line.states, line.values, line.top, errorState);
-            unchanged = line.top;
+            line.unchanged = line.top;
             p.recoveryLevel = 0;
             return true;
         }
@@ -503,7 +614,7 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
         Trial kept(line.errorStates, k);
         if (kept.feed(token) && (!needsLine || takesALine(kept))) {
             setStacks(states, values, top, line.errorStates, line.errorValues, k, -1);
-            unchanged = -1;
+            line.unchanged = -1;
             p.recoveryLevel = 0;
             return true;
         }
@@ -511,11 +622,100 @@ bool endFaultyLine(qParser& p, LineStart& line, std::int16_t* states, qParseValu
     Trial empty(line.states, line.top);
     if (empty.feed(token) && (!needsLine || takesALine(empty))) {
         setStacks(states, values, top, line.states, line.values, line.top, -1);
-        unchanged = line.top;
+        line.unchanged = line.top;
         p.recoveryLevel = 0;
         return true;
     }
     return false;
+}
+
+// Follows the lines and blocks as a token that marks them, or the token
+// after one, is read (the look-ahead; the lexer flags them), and ends a
+// faulty line there. Out of the driver's loop, which hands its top in
+// `line.stackTop`: true when the stacks were set, their top then there, and
+// the parse goes on from the state on top.
+[[gnu::noinline]] bool lineEvent(qParser& p, LineStart& line)
+{
+    const int token = p.lookahead;
+    int top = line.stackTop;
+    if (marksLines(line.previous) || token == TOK_BLOCK)
+        line.follow(top, p.recoveryLevel, token);
+    else
+        line.previous = token;
+    bool set = false;
+    if (line.faulty && endsLine(token))
+        set = endFaultyLine(p, line, p.stateStack, p.valueStack, top, true);
+    p.linesToFollow = marksLines(line.previous);
+    line.stackTop = top;
+    return set;
+}
+
+// What the driver does after a syntax error.
+struct ErrorStep {
+    enum Outcome { push, resume, fail, drop };
+    int top;
+    int state;
+    Outcome outcome;  // push `state`; go on from the state on top; stop; drop the look-ahead
+};
+
+// Reports a syntax error and recovers from it, out of the driver's loop:
+// yacc-style, the parse falls back to the nearest state that shifts the
+// error token, and while nothing has been shifted since, a ';' or a line end
+// the innermost error state cannot take falls back to an outer one; an
+// error at a line's end ends the faulty line there.
+[[gnu::noinline]] ErrorStep recover(qParser& p, LineStart& line, std::int16_t* states, qParseValue* values, int top)
+{
+    if (p.recoveryLevel == 0)
+        reportSyntaxError(p, p.lookahead);
+    if (p.recoveryLevel < 3) {
+        line.fault(states, values, top);
+        if (line.faulty && endsLine(p.lookahead)) {
+            const bool set = endFaultyLine(p, line, states, values, top, false);
+            p.linesToFollow = marksLines(line.previous);
+            if (set)
+                return {top, 0, ErrorStep::resume};
+        }
+        p.recoveryLevel = 3;
+        // The error token carries no value of its own.
+        p.ruleValue = qParseValue{};
+        // Fall back to the nearest state that can shift the error token (by
+        // the plain tables: where the error token leads is then reduced like
+        // any state).
+        for (; top >= 0; --top) {
+            const int s = states[top];
+            if (!PlainTables::shifts(s))
+                continue;
+            const int target = PlainTables::shift(s, errorToken);
+            if (target >= 0) {
+                line.popTo(states, values, top);
+                line.errorShifted = top + 1;
+                return {top, target, ErrorStep::push};
+            }
+        }
+        return {top, 0, ErrorStep::fail};
+    }
+    // Nothing shifted since the last error.
+    if (p.lookahead == 0)
+        return {top, 0, ErrorStep::fail};
+    if (endsStatement(p.lookahead)) {
+        // The statement ends here, inside brackets the error left open: go
+        // on from an outer state that takes the error token and then the
+        // line end, below the one that took the last error. None: the line
+        // end is dropped like any token.
+        for (int below = (top < line.errorShifted ? top : line.errorShifted) - 2; below >= 0; --below) {
+            const int s = states[below];
+            if (!PlainTables::shifts(s))
+                continue;
+            const int target = PlainTables::shift(s, errorToken);
+            if (target >= 0 && tokenFits(states, below, target, p.lookahead)) {
+                line.popTo(states, values, below);
+                p.ruleValue = qParseValue{};
+                line.errorShifted = below + 1;
+                return {below, target, ErrorStep::push};
+            }
+        }
+    }
+    return {top, 0, ErrorStep::drop};
 }
 
 template <class Tables>
@@ -529,9 +729,8 @@ int parseWith(qParser& p)
     int state = 0;
     p.lookahead = -1;
     p.recoveryLevel = 0;
-    int errorTop = -1;  // where the last error token was pushed
+    p.linesToFollow = true;
     LineStart line(p);
-    int unchanged = -1;  // the entries up to here are as the line's copy holds them
 
     for (;;) {
         // Push the state and the value built for it.
@@ -546,11 +745,14 @@ int parseWith(qParser& p)
             // Shift?
             if (Tables::shifts(state)) {
                 if (p.lookahead < 0) {
-                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
-                    if (line.faulty && endsLine(p.lookahead) &&
-                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
-                        state = states[top];
-                        continue;
+                    p.lookahead = readToken(p);
+                    if (p.linesToFollow) [[unlikely]] {
+                        line.stackTop = top;
+                        if (lineEvent(p, line)) {
+                            top = line.stackTop;
+                            state = states[top];
+                            continue;
+                        }
                     }
                 }
                 const int target = Tables::shift(state, p.lookahead);
@@ -575,11 +777,14 @@ int parseWith(qParser& p)
             int d = defaultAction[state];
             if (d == -2) {
                 if (p.lookahead < 0) {
-                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
-                    if (line.faulty && endsLine(p.lookahead) &&
-                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
-                        state = states[top];
-                        continue;
+                    p.lookahead = readToken(p);
+                    if (p.linesToFollow) [[unlikely]] {
+                        line.stackTop = top;
+                        if (lineEvent(p, line)) {
+                            top = line.stackTop;
+                            state = states[top];
+                            continue;
+                        }
                     }
                 }
                 d = lookUpException(exceptions, state, p.lookahead);
@@ -590,11 +795,14 @@ int parseWith(qParser& p)
                 // Nothing shifted since the error: reduce only towards a
                 // state that takes the look-ahead.
                 if (p.lookahead < 0) {
-                    p.lookahead = readLookahead(p, line, states, values, top, unchanged);
-                    if (line.faulty && endsLine(p.lookahead) &&
-                        endFaultyLine(p, line, states, values, top, true, unchanged)) {
-                        state = states[top];
-                        continue;
+                    p.lookahead = readToken(p);
+                    if (p.linesToFollow) [[unlikely]] {
+                        line.stackTop = top;
+                        if (lineEvent(p, line)) {
+                            top = line.stackTop;
+                            state = states[top];
+                            continue;
+                        }
                     }
                 }
                 if (!tokenFits(states, top, -1, p.lookahead))
@@ -610,13 +818,15 @@ int parseWith(qParser& p)
                     // only the state on top changes.
                     state = Tables::go(rule, states[top - 1]);
                     states[top] = static_cast<std::int16_t>(state);
-                    if (top - 1 < unchanged)
-                        unchanged = top - 1;
+                    if (top <= line.unchanged) [[unlikely]]
+                        line.popTo(states, values, top - 1);
                     continue;
                 }
                 top -= rule.length;
-                if (top < unchanged)
-                    unchanged = top;
+                // The entries popped that stood as at the line's start go to
+                // its copy before anything overwrites them.
+                if (top < line.unchanged) [[unlikely]]
+                    line.popTo(states, values, top);
                 qParseValue* rhs = &values[top + 1];
                 copyParseValue(p.ruleValue, *rhs);
                 state = Tables::go(rule, states[top]);
@@ -630,67 +840,18 @@ int parseWith(qParser& p)
             }
 
             // Syntax error.
-            if (p.recoveryLevel == 0)
-                reportSyntaxError(p, p.lookahead);
-            if (p.recoveryLevel < 3) {
-                line.fault(states, values, top);
-                if (line.faulty && endsLine(p.lookahead) &&
-                    endFaultyLine(p, line, states, values, top, false, unchanged)) {
-                    state = states[top];
-                    continue;
-                }
-                p.recoveryLevel = 3;
-                // The error token carries no value of its own.
-                p.ruleValue = qParseValue{};
-                // Fall back to the nearest state that can shift the error
-                // token (by the plain tables: where the error token leads
-                // is then reduced like any state).
-                for (; top >= 0; --top) {
-                    const int s = states[top];
-                    if (!PlainTables::shifts(s))
-                        continue;
-                    const int target = PlainTables::shift(s, errorToken);
-                    if (target >= 0) {
-                        state = target;
-                        break;
-                    }
-                }
-                if (top < 0)
-                    return 1;
-                if (top < unchanged)
-                    unchanged = top;
-                errorTop = top + 1;
-                break;  // push the error state
+            const ErrorStep e = recover(p, line, states, values, top);
+            top = e.top;
+            if (e.outcome == ErrorStep::push) {
+                state = e.state;
+                break;
             }
-            // Nothing shifted since the last error.
-            if (p.lookahead == 0)
+            if (e.outcome == ErrorStep::resume) {
+                state = states[top];
+                continue;
+            }
+            if (e.outcome == ErrorStep::fail)
                 return 1;
-            if (endsStatement(p.lookahead)) {
-                // The statement ends here, inside brackets the error left
-                // open: go on from an outer state that takes the error token
-                // and then the line end, below the one that took the last
-                // error. None: the line end is dropped like any token.
-                int below = (top < errorTop ? top : errorTop) - 2;
-                int target = -1;
-                for (; below >= 0; --below) {
-                    const int s = states[below];
-                    if (!PlainTables::shifts(s))
-                        continue;
-                    target = PlainTables::shift(s, errorToken);
-                    if (target >= 0 && tokenFits(states, below, target, p.lookahead))
-                        break;
-                    target = -1;
-                }
-                if (target >= 0) {
-                    top = below;
-                    if (top < unchanged)
-                        unchanged = top;
-                    state = target;
-                    p.ruleValue = qParseValue{};
-                    errorTop = top + 1;
-                    break;  // push the error state
-                }
-            }
             p.lookahead = -1;
         }
     }

@@ -194,6 +194,10 @@ public:
     char* text = nullptr;
     int lookahead = -1;
     int recoveryLevel = 0;
+    // Set by the lexer as it reads a line end or a block's start or end: the
+    // parse driver follows the lines at that token and at the next, and
+    // looks at nothing else for them.
+    bool linesToFollow = true;
 
     // Set once out of memory has been reported, so that a failing run of
     // allocations gives one message.

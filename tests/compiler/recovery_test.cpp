@@ -44,12 +44,39 @@ const ValidAfterErrorCase validAfterErrorCases[] = {
      {"Main - Error (line 2): Unexpected '3'", "Main - Error (line 5): Incomplete instruction"}},
     {"v = 1, 2\nwhere v > 1\n  v = 0 3\n  v = v + 1\nw = v +\n",
      {"Main - Error (line 3): Unexpected '3'", "Main - Error (line 5): Incomplete instruction"}},
-    // A faulty loop head: its block goes with it, unless the head's valid
-    // beginning takes the block as its body.
+    // A faulty block head: its block is parsed all the same, as the body of
+    // the head's valid beginning, of that beginning with a stand-in for the
+    // faulty part, or of a statement of the head's kind, so that its valid
+    // lines report nothing and its errors are reported.
     {"for i 1 to 3\n  x = i\n  break\nz = 1 +\n",
      {"Main - Error (line 1): Unexpected '1'", "Main - Error (line 4): Incomplete instruction"}},
     {"for i = 1 to 3 3\n  x = i\n  y = x +\nz = 1\n",
      {"Main - Error (line 1): Unexpected '3'", "Main - Error (line 3): Incomplete instruction"}},
+    {"for i 1 to 3\n  x = i\n  y = x +\n  z = 1\nw = 1\n",
+     {"Main - Error (line 1): Unexpected '1'", "Main - Error (line 3): Incomplete instruction"}},
+    {"for i 1 to 3\n  for j = 1 to 2\n    x = j 3\n  y = i\nw = 1 +\n",
+     {"Main - Error (line 1): Unexpected '1'", "Main - Error (line 3): Unexpected '3'",
+      "Main - Error (line 5): Incomplete instruction"}},
+    {"x = 0\nwhile x < (1\n  x = 1\n  y = x 3\nw = 1\n",
+     {"Main - Error (line 2): Incomplete instruction", "Main - Error (line 4): Unexpected '3'"}},
+    {"x = 2\nif x > 1 then +\n  x = )\n  z = 1\nelse\n  y = 1\nw = 1\n",
+     {"Main - Error (line 2): Unexpected '+'", "Main - Error (line 3): Unexpected ')'"}},
+    {"v = 1, 2\nwhere v > (1\n  v = 0 3\n  v = v + 1\nelse\n  v = 2\nw = v\n",
+     {"Main - Error (line 2): Incomplete instruction", "Main - Error (line 3): Unexpected '3'"}},
+    {"function f(a\n  x = a\n  y = x +\n  return y\nw = 1\n",
+     {"Main - Error (line 1): Incomplete instruction", "Main - Error (line 3): Incomplete instruction"}},
+    // A faulty selector CASE head keeps its form: its alternatives are
+    // values.
+    {"k = 1\ncase (k\n  1: println \"a\"\n  4, 5: println \"b\"\ny = 2 +\n",
+     {"Main - Error (line 2): Incomplete instruction", "Main - Error (line 5): Incomplete instruction"}},
+    {"k = 1\ncase k +\n  1: println \"a\"\n  2 3: println \"b\"\n  else: println \"c\"\ny = 2\n",
+     {"Main - Error (line 2): Incomplete instruction", "Main - Error (line 4): Unexpected '3'"}},
+    // A faulty alternative whose body is a block, of both forms.
+    {"k = 1\ncase k\n  1 )\n    println \"a\"\n    x = 3 3\n  2: println \"b\"\ny = 2\n",
+     {"Main - Error (line 3): Unexpected ')'", "Main - Error (line 5): Unexpected '3'"}},
+    {"k = 1\ncase\n  k < (1\n    println \"a\"\n    x = 3 3\n  k < 3: println \"b\"\ny = 1 +\n",
+     {"Main - Error (line 3): Incomplete instruction", "Main - Error (line 5): Unexpected '3'",
+      "Main - Error (line 7): Incomplete instruction"}},
     // The line after a block goes on with the statement that heads it.
     {"i = 0\nrepeat\n  i = i + 1\nuntil i > 3 3\nz = 1\nw = )\n",
      {"Main - Error (line 4): Unexpected '3'", "Main - Error (line 6): Unexpected ')'"}},
@@ -110,11 +137,43 @@ std::string withError(const std::string& line, int kind)
     return line.substr(0, word) + " ) " + line.substr(word);
 }
 
+// The line that gets a second error after one in line i: where line i heads
+// a block, the first line inside the block that heads none (the block's
+// errors are reported though its head is faulty); else the first line past
+// the next that heads none. lines.size() when there is none.
+std::size_t secondErrorLine(const std::vector<std::string>& lines, std::size_t i)
+{
+    if (!headsBlock(lines, i)) {
+        for (std::size_t j = i + 2; j < lines.size(); ++j)
+            if (holdsText(lines[j]) && !headsBlock(lines, j))
+                return j;
+        return lines.size();
+    }
+    int depth = 0;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+        const std::string& line = lines[j];
+        depth += static_cast<int>(line.find_first_not_of('\x14') == std::string::npos ? line.size()
+                                                                                       : line.find_first_not_of('\x14'));
+        if (holdsText(line) && !headsBlock(lines, j))
+            return j;
+        std::size_t end = line.size();
+        while (end > 0 && line[end - 1] == '\x15') {
+            --end;
+            --depth;
+        }
+        if (depth <= 0)
+            break;
+    }
+    return lines.size();
+}
+
 TEST(SyntaxRecovery, AnErrorPutInAnyLineOfAValidProgramIsReportedThereAlone)
 {
     // Programs of functions, IF, FOR, REPEAT and WHILE blocks: each line in
-    // turn gets an error, and a later line that heads no block another.
+    // turn gets an error, and another line a second one: inside the block
+    // where the faulty line heads one, else a later line that heads none.
     int checked = 0;
+    int insideBlocks = 0;  // second errors in the block of a faulty head
     for (unsigned seed = 1; seed <= 40; ++seed) {
         Generator g(seed);
         const std::string text = seed % 2 ? g.program() : g.forwardProgram();
@@ -128,12 +187,12 @@ TEST(SyntaxRecovery, AnErrorPutInAnyLineOfAValidProgramIsReportedThereAlone)
                 std::vector<std::string> faulty = lines;
                 faulty[i] = withError(lines[i], kind);
                 std::set<int> expected = {static_cast<int>(i) + 1};
-                for (std::size_t j = i + 2; !headsBlock(lines, i) && j < lines.size(); ++j) {
-                    if (holdsText(lines[j]) && !headsBlock(lines, j)) {
-                        faulty[j] = withError(lines[j], (kind + 1) % 5);
-                        expected.insert(static_cast<int>(j) + 1);
-                        break;
-                    }
+                const std::size_t second = secondErrorLine(lines, i);
+                if (second < lines.size()) {
+                    faulty[second] = withError(lines[second], (kind + 1) % 5);
+                    expected.insert(static_cast<int>(second) + 1);
+                    if (headsBlock(lines, i))
+                        ++insideBlocks;
                 }
                 const std::string source = textOf(faulty);
                 EXPECT_EQ(errorLines(CompileHarness(source).messages()), expected) << "seed " << seed << ":\n"
@@ -143,6 +202,7 @@ TEST(SyntaxRecovery, AnErrorPutInAnyLineOfAValidProgramIsReportedThereAlone)
         }
     }
     EXPECT_GT(checked, 1000);
+    EXPECT_GT(insideBlocks, 1000);
 }
 
 }  // namespace
