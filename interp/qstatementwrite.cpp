@@ -96,8 +96,14 @@ qVar* qStatementWrite::held(qVar* target) {
 
 bool qStatementWrite::refused(int errorBefore) {
     if (*err_ != RTE_OUT_OF_MEMORY || errorBefore == RTE_OUT_OF_MEMORY) return false;
-    *err_ = errorBefore;
     *errName_ = nullptr;
+    // A copy a Stop ended part way is given back as one memory refused: the
+    // statement ends there, a user break, and writes nothing.
+    if (qWorkPollStopped()) {
+        *err_ = RTE_USER_BREAK;
+        return false;
+    }
+    *err_ = errorBefore;
     return true;
 }
 
@@ -170,13 +176,14 @@ qVar* qStatementWrite::part(qVar* target, const qIndexEntry& entry, int firstInd
     } catch (const std::bad_alloc&) {
         err = RTE_OUT_OF_MEMORY;
     }
-    if (err == RTE_OUT_OF_MEMORY) {
-        qVar::destroy(journal);
-        return held(target);
-    }
+    // (A gather a Stop ended is given back as one memory refused.)
     if (err == RTE_USER_BREAK || qWorkPollAfter(0)) {
         qVar::destroy(journal);
         return nullptr;
+    }
+    if (err == RTE_OUT_OF_MEMORY) {
+        qVar::destroy(journal);
+        return held(target);
     }
     if (err > RTE_LAST_WARNING || !journal->data) {
         // A selection past the variable's extents grows it (its old shape

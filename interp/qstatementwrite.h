@@ -96,7 +96,10 @@ public:
     qVar* held(qVar* target);
     // Takes a fresh block the writer tried for: true when the allocation
     // was refused for memory (error 35, then cleared, its name too), so
-    // that the writer falls back to held().
+    // that the writer falls back to held(). A block a Stop ended part way
+    // (a copy made in paced blocks is given back as one memory refused) is
+    // no refusal: false, the error a user break, and the statement ends
+    // without writing.
     bool refused(int errorBefore);
 
     // The end of the statement's write: a fresh record takes the target's

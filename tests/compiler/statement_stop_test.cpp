@@ -55,10 +55,12 @@ std::string setup(int n) {
            "k = " + N + " .. 1 BY -1\n"
            "kw = 1 .. 65536 BY 8\n"
            "FILE h = \"lines.txt\"\n"
-           "FILE tb = \"table.txt\"\n";
+           "FILE tb = \"table.txt\"\n"
+           "cm[4096, 2] : 1 + 2i\n"
+           "cm[1, 1] = 7\n";
 }
 // The statement's line (0-based), after the setup's.
-constexpr int kStatementLine = 15;
+constexpr int kStatementLine = 17;
 
 struct Case {
     const char* about;
@@ -333,7 +335,11 @@ struct Compiled {
 // whole statement leaves them (as a run not stopped has them at the next
 // line: a run that ends there leaves its files open where they stand).
 // The stops that left them as before.
-int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, Mode mode, bool mayBeRefused) {
+// With `roomy` the statement had room for its fresh record or journal and
+// writes nothing in place before its end: every stop leaves the variables
+// as before.
+int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, Mode mode, bool mayBeRefused,
+                bool roomy = false) {
     int before = 0;
     for (int k = 1; k < 1000; ++k) {
         SCOPED_TRACE(k);
@@ -359,6 +365,9 @@ int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, M
         EXPECT_EQ(r.draft, "");
         if (r.after == r.before) {
             ++before;
+        } else if (roomy) {
+            ADD_FAILURE() << "written in place with room for a fresh record: " << differing(r.after, r.before);
+            break;
         } else if (r.after != asked.next) {
             ADD_FAILURE() << "changed part way: " << differing(r.after, r.before);
             break;
@@ -408,10 +417,12 @@ TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
                 EXPECT_EQ(differing(roomless.after, plain.after), "");
             }
 
-            const int stops = stopsInside(module, plain, asked, {}, false);
+            // Over 5000 elements no write is tiny.
+            const bool roomy = n == 5000;
+            const int stops = stopsInside(module, plain, asked, {}, false, roomy);
             {
                 SCOPED_TRACE("SIGINT");
-                const int interrupted = stopsInside(module, plain, asked, {true, false}, false);
+                const int interrupted = stopsInside(module, plain, asked, {true, false}, false, roomy);
                 if (n == 5000 && !c.whyNotStopped) {
                     EXPECT_GE(interrupted, 2) << "stopped inside at least twice";
                 }
@@ -423,6 +434,32 @@ TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
             if (n == 5000 && !c.whyNotStopped) {
                 EXPECT_GE(stops, 2) << "stopped inside at least twice";
             }
+        }
+    }
+}
+
+// A matrix of many rows is copied in paced blocks of rows: a stop there
+// gives the copy back as memory refused would give it, and must end the
+// statement as a user break that writes nothing - not send it to the
+// fallback of writing in place with the Stop held, which would complete it.
+// Each statement is stopped at its first question, which its copy asks.
+TEST(StatementStop, AStopWhileTheCopyIsMadeEndsTheStatementUnwritten) {
+    writeFiles(tavTestTmp());
+    for (const char* statement : {"FFT(cm)", "IFFTS(cm)", "FFT(cm, 1)", "SHIFFT(cm)", "cm += 1", "WHERE cm = cm cm = 0"}) {
+        SCOPED_TRACE(statement);
+        Compiled program(setup(5000) + statement + "\nPRINTLN \"done\"\n");
+        ASSERT_TRUE(program.ok);
+        qExModule& module = *program.proc.exModule;
+        const StopRun asked = runOnce(module, 0);
+        ASSERT_EQ(asked.error, 0) << asked.draft;
+        ASSERT_NE(differing(asked.before, asked.after), "") << "the statement changes cm";
+        for (const Mode mode : {Mode{}, Mode{true, false}}) {
+            SCOPED_TRACE(mode.sigint ? "SIGINT" : "Stop");
+            const StopRun r = runOnce(module, 1, mode);
+            EXPECT_GE(r.polls, 1);
+            EXPECT_EQ(r.error, RTE_USER_BREAK) << r.draft;
+            EXPECT_EQ(r.line, kStatementLine);
+            EXPECT_EQ(differing(r.after, r.before), "");
         }
     }
 }
