@@ -3,8 +3,8 @@
 // asked at every chance (the work poll's interval 0) and a Stop answered at
 // its k-th question, for every k until the statement ends unstopped: after
 // each stop the run ends with "User Break" at the statement's line and
-// every variable (and the data file's place) is byte for byte what it was
-// before the statement - or, where the statement wrote in a variable's own
+// every variable (and the data file's place, the Input text's cursor) is
+// byte for byte what it was before the statement - or, where the statement wrote in a variable's own
 // memory with the Stop held (a tiny write, or memory without room for a
 // fresh record or a journal), what the whole statement makes of it; never
 // a mix. The same with the stop raised as a SIGINT from inside the
@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "compile_test_util.h"
@@ -27,6 +28,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
+#include "interp/qinputcursor.h"
 #include "interp/qlinker.h"
 #include "output/qplaindraft.h"
 #include "tests/common/tavtest.h"
@@ -102,6 +104,11 @@ const Case kCases[] = {
     {"READLN into a string array", "READLN h s"},
     {"READTAB from a text file into y and s", "READTAB tb y, s"},
     {"READTAB into a variable named twice", "READTAB tb s, s"},
+    {"READ INPUT into y", "READ INPUT y"},
+    {"READ INPUT into a string array", "READ INPUT s"},
+    {"READTAB INPUT into y and s", "READTAB INPUT y, s"},
+    {"READTAB INPUT into a variable named twice", "READTAB INPUT s, s"},
+    {"READLN INPUT into a string array", "READLN INPUT s"},
     {"masked assignment of an array", "WHERE m y = x"},
     {"masked assignment of a scalar", "WHERE m y = 0.5"},
     {"masked assignment of a complex array into a real one", "WHERE m y = c", nullptr, "y becomes complex: twice its memory"},
@@ -117,12 +124,22 @@ const Case kCases[] = {
     {"shape declaration refilling s", "s[5000] : \"cd\"", "the fill of a fresh block asks nothing yet"},
 };
 
+// A table of 5000 rows of a number and a word (a blank after it: a word
+// read from a file ends at a blank only): the text of a READTAB and the
+// Input text the INPUT cases read.
+// (Each row is short enough for a string's own room: READLN into an
+// array's strings in place then needs no memory.)
+std::string tableText() {
+    std::ostringstream text;
+    for (int i = 0; i < 5000; ++i) text << (i * 0.5 - 7) << " w" << i << " \n";
+    return text.str();
+}
+
 // The files the READ cases read: 5000 numbers as text, 15000 doubles, 5000
-// lines, and a table of 5000 rows of a number and a word (a blank after
-// it: a word read from a file ends at a blank only).
+// lines, and the table.
 void writeFiles(const std::string& folder) {
     std::ofstream table(folder + "/table.txt");
-    for (int i = 0; i < 5000; ++i) table << (i * 0.5 - 7) << " w" << i << " \n";
+    table << tableText();
     std::ofstream lines(folder + "/lines.txt");
     for (int i = 0; i < 5000; ++i) lines << "line " << i << "\n";
     std::ofstream text(folder + "/numbers.txt");
@@ -243,6 +260,11 @@ struct SteppingClock : qRunClock {
     int64_t now() override { return t += 20; }
 };
 
+// The Input text's read cursor as bytes, beside the variables.
+void addCursor(Snapshot& all, const qInputCursor& in) {
+    all["(Input cursor)"] = std::to_string(in.cursorLine()) + ":" + std::to_string(in.cursorColumn());
+}
+
 struct StopRun {
     Snapshot before;  // the variables when the statement begins
     Snapshot after;   // when the run ends
@@ -273,6 +295,9 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
         ex.clock = &clock;
         ex.workPollMillis = 0;
     }
+    qLineInputCursor input(tableText());
+    qInputCursor* inputRef = &input;
+    ex.inputEditorRef = &inputRef;
     gInterrupted = 0;
     ex.interruptFlag = &gInterrupted;
     struct sigaction action {}, previous{};
@@ -298,6 +323,7 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
             atStatement = true;
             host.breakLine = -1;
             r.before = snapshot(module);
+            addCursor(r.before, input);
             host.polls = 0;
             host.stopAt = stopAt;
             if (mode.noRoom) budget.emplace(qMemHeldBytes() + kNoRoomSlack);
@@ -307,6 +333,7 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
             host.breakLine = -1;
             budget.reset();
             r.next = snapshot(module);
+            addCursor(r.next, input);
         }
     }
     budget.reset();
@@ -314,6 +341,7 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
     ex.interruptFlag = &qExecutor::kNeverInterrupted;
     r.polls = host.polls;
     r.after = snapshot(module);
+    addCursor(r.after, input);
     r.draft = draft.text();
     ex.unwind();
     return r;
