@@ -21,7 +21,6 @@
 
 #include <cfenv>
 #include <cstdint>
-#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -107,16 +106,22 @@ private:
 class InputRead {
 public:
     InputRead(qExecutor& ex, qInputCursor& in)
-        : ex_(ex), in_(in), text_(in), line_(in.cursorLine()), column_(in.cursorColumn()) {}
+        : ex_(ex), in_(in), text_(in), line_(in.cursorLine()), column_(in.cursorColumn()), writes_(ex) {}
 
     qInputCursor& text() { return text_; }
     // The record the read of `v` writes into; null, with a user break, when
     // a Stop came while its old value was copied.
     qVar* into(qVar* v) {
-        writes_.push_back(std::make_unique<qStatementWrite>(ex_));
-        qVar* r = writes_.back()->whole(v, true);
+        qVar* r = writes_.into(v);
         if (!r) stop();
         return r;
+    }
+    // Runs read(), the statement's reading through into(); memory that
+    // refuses what it reads into the copies (a word longer than the string
+    // it replaces) starts it again where it began, into the variables
+    // themselves (qStatementWrites::run).
+    template <class Read> void run(Read read) {
+        writes_.run(read, [&] { in_.seekRead(line_, column_); });
     }
     // True once the read was stopped (then a user break).
     bool stopped() {
@@ -131,7 +136,7 @@ public:
             in_.seekRead(line_, column_);
             return;
         }
-        for (auto& w : writes_) w->finish(true);
+        writes_.finish(true);
     }
 
 private:
@@ -144,7 +149,7 @@ private:
     qInputCursor& in_;
     StoppableInput text_;
     long line_, column_;
-    std::vector<std::unique_ptr<qStatementWrite>> writes_;
+    qStatementWrites writes_;
 };
 
 qInputCursor* inputOf(qExecutor& ex) {
@@ -357,21 +362,23 @@ void qExecutor::readInput(int n) {
         errorVarName = nullptr;
         InputRead read(*this, *cursor);
         qInputCursor& in = read.text();
-        for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
-            qVar* operand = operandAt(*this, n, i);
-            if (operandMissing(*this, n, i) || !operand) {
-                errorCode = RTE_STACK;
-                break;
+        read.run([&] {
+            for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
+                qVar* operand = operandAt(*this, n, i);
+                if (operandMissing(*this, n, i) || !operand) {
+                    errorCode = RTE_STACK;
+                    break;
+                }
+                qVar* v = read.into(operand);
+                if (!v) break;
+                if (!v->data) defineEmptyScalar(*this, v);
+                if (!v->data) break;
+                v->data->readText(v->dims, in);
+                v->markChanged();
+                if (read.stopped()) break;
+                if (in.atEnd()) fail(RTE_FILE_READ, operand);
             }
-            qVar* v = read.into(operand);
-            if (!v) break;
-            if (!v->data) defineEmptyScalar(*this, v);
-            if (!v->data) break;
-            v->data->readText(v->dims, in);
-            v->markChanged();
-            if (read.stopped()) break;
-            if (in.atEnd()) fail(RTE_FILE_READ, operand);
-        }
+        });
         read.finish();
     }
     operandStack->popN(n);
@@ -400,52 +407,59 @@ void qExecutor::readInputTable(int n) {
         }
         InputRead read(*this, *cursor);
         qInputCursor& in = read.text();
-        // The columns' records; a variable named twice is read into one,
-        // row after row as in place.
-        std::vector<qVar*> columns(static_cast<std::size_t>(n > 0 ? n : 0), nullptr);
-        for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
-            qVar* v = operandAt(*this, n, i);
-            for (int j = 0; j < i && !columns[i]; ++j)
-                if (operandAt(*this, n, j) == v) columns[i] = columns[j];
-            if (!columns[i]) columns[i] = read.into(v);
-            if (!columns[i]) break;
-            columns[i]->markChanged();
-        }
-        for (uint32_t j = 0; j < rows && errorCode <= RTE_LAST_WARNING; ++j) {
+        read.run([&] {
+            // The columns' records; a variable named twice is read into one,
+            // row after row as in place.
+            // (Those of a table of a few columns stand here: a READTAB asks
+            // memory for nothing but its copies.)
+            qVar* few[8] = {};
+            std::vector<qVar*> many;
+            if (n > 8) many.assign(static_cast<std::size_t>(n), nullptr);
+            qVar** columns = n > 8 ? many.data() : few;
             for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
-                qVar* v = columns[i];
-                const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
-                if (j >= length) continue;
-                bool lineEnded = false;
-                if (v->rank < 2) {
-                    v->data->readTextAt(static_cast<int>(j), in);
-                    in.skipBlanks(false);
-                } else {
-                    qData* row = v->data->elementAt(j);
-                    for (uint32_t k = 0; row && k < v->dims[1]; ++k) {
-                        row->readTextAt(static_cast<int>(k), in);
+                qVar* v = operandAt(*this, n, i);
+                for (int j = 0; j < i && !columns[i]; ++j)
+                    if (operandAt(*this, n, j) == v) columns[i] = columns[j];
+                if (!columns[i]) columns[i] = read.into(v);
+                if (!columns[i]) break;
+                columns[i]->markChanged();
+            }
+            for (uint32_t j = 0; j < rows && errorCode <= RTE_LAST_WARNING; ++j) {
+                for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
+                    qVar* v = columns[i];
+                    const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
+                    if (j >= length) continue;
+                    bool lineEnded = false;
+                    if (v->rank < 2) {
+                        v->data->readTextAt(static_cast<int>(j), in);
                         in.skipBlanks(false);
-                        if (in.cursorColumn() >= in.lineLength(in.cursorLine())) {
-                            lineEnded = true;
-                            break;
+                    } else {
+                        qData* row = v->data->elementAt(j);
+                        for (uint32_t k = 0; row && k < v->dims[1]; ++k) {
+                            row->readTextAt(static_cast<int>(k), in);
+                            in.skipBlanks(false);
+                            if (in.cursorColumn() >= in.lineLength(in.cursorLine())) {
+                                lineEnded = true;
+                                break;
+                            }
                         }
                     }
+                    if (read.stopped()) break;
+                    if (in.atEnd()) {
+                        fail(RTE_FILE_READ, operandAt(*this, n, i));
+                        break;
+                    }
+                    if (lineEnded) break;
                 }
+                if (errorCode > RTE_LAST_WARNING) break;
+                in.nextReadLine();
                 if (read.stopped()) break;
-                if (in.atEnd()) {
-                    fail(RTE_FILE_READ, operandAt(*this, n, i));
+                const long line = in.cursorLine();
+                if (line >= in.lineCount() ||
+                    (line == in.lineCount() - 1 && in.cursorColumn() >= in.lineLength(line)))
                     break;
-                }
-                if (lineEnded) break;
             }
-            if (errorCode > RTE_LAST_WARNING) break;
-            in.nextReadLine();
-            if (read.stopped()) break;
-            const long line = in.cursorLine();
-            if (line >= in.lineCount() ||
-                (line == in.lineCount() - 1 && in.cursorColumn() >= in.lineLength(line)))
-                break;
-        }
+        });
         read.finish();
     }
     operandStack->popN(n);
@@ -471,11 +485,13 @@ void qExecutor::readInputLine() {
                 // An array's lines, one an element.
                 InputRead read(*this, *cursor);
                 qInputCursor& in = read.text();
-                if (qVar* into = read.into(v)) {
-                    into->data->readString(into->dims, in);
-                    into->markChanged();
-                    if (!read.stopped() && in.atEnd()) fail(RTE_FILE_READ, v);
-                }
+                read.run([&] {
+                    if (qVar* into = read.into(v)) {
+                        into->data->readString(into->dims, in);
+                        into->markChanged();
+                        if (!read.stopped() && in.atEnd()) fail(RTE_FILE_READ, v);
+                    }
+                });
                 read.finish();
             }
         }

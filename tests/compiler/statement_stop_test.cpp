@@ -37,6 +37,10 @@
 
 namespace {
 
+// A text longer than a string keeps in its own room: each such string is a
+// block of its own.
+const std::string kLong = "the quick brown fox jumps over the lazy dog";
+
 // Arrays of 5000 elements: more than a paced loop's fresh start (4096), so
 // that each loop asks several times (blocks of 64, 128, 256 ... elements),
 // and more than a tiny write (qStatementWrite::kTinyElements), so that no
@@ -59,10 +63,14 @@ std::string setup(int n) {
            "FILE h = \"lines.txt\"\n"
            "FILE tb = \"table.txt\"\n"
            "cm[4096, 2] : 1 + 2i\n"
-           "cm[1, 1] = 7\n";
+           "cm[1, 1] = 7\n"
+           "ls[" + N + "] : \"" + kLong + "\"\n"
+           "lt = ls & \"q\"\n"
+           "FILE lw = \"words.txt\"\n"
+           "POS lw 0\n";  // (open: the reads then ask memory for nothing but their values)
 }
 // The statement's line (0-based), after the setup's.
-constexpr int kStatementLine = 17;
+constexpr int kStatementLine = 21;
 
 struct Case {
     const char* about;
@@ -135,9 +143,18 @@ std::string tableText() {
     return text.str();
 }
 
+// 5000 lines of a word longer than a string holds in its own room.
+std::string longWords() {
+    std::string words;
+    for (int i = 0; i < 5000; ++i) words += "a_word_longer_than_a_string_holds_" + std::to_string(i) + " \n";
+    return words;
+}
+
 // The files the READ cases read: 5000 numbers as text, 15000 doubles, 5000
 // lines, and the table.
 void writeFiles(const std::string& folder) {
+    std::ofstream words(folder + "/words.txt");
+    words << longWords();
     std::ofstream table(folder + "/table.txt");
     table << tableText();
     std::ofstream lines(folder + "/lines.txt");
@@ -225,6 +242,8 @@ extern "C" void onInterrupt(int) { gInterrupted = 1; }
 struct Mode {
     bool sigint = false;  // a SIGINT raised at the stopAt-th poll, not the Stop command
     bool noRoom = false;  // a budget that refuses the fresh record or journal
+    long failAt = -1;     // the allocation of the statement that fails (from 0), -1 none
+    const std::string* input = nullptr;  // the Input text (null: the table's)
 };
 
 // The window as the run sees it: every question of a long operation (and
@@ -272,6 +291,7 @@ struct StopRun {
     int error = 0;
     int line = -1;
     int polls = 0;
+    bool failed = false;  // the failAt-th allocation came (and failed)
     std::string draft;
 };
 
@@ -295,7 +315,7 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
         ex.clock = &clock;
         ex.workPollMillis = 0;
     }
-    qLineInputCursor input(tableText());
+    qLineInputCursor input(mode.input ? *mode.input : tableText());
     qInputCursor* inputRef = &input;
     ex.inputEditorRef = &inputRef;
     gInterrupted = 0;
@@ -305,6 +325,7 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previous);
     std::optional<qMemBudgetScope> budget;
+    std::optional<qMemFailureScope> failure;
     qLinker::resetRunState(module, true);
     ex.startRun(&module, tavTestTmp());
     ex.lineStops = true;
@@ -327,16 +348,21 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
             host.polls = 0;
             host.stopAt = stopAt;
             if (mode.noRoom) budget.emplace(qMemHeldBytes() + kNoRoomSlack);
+            if (mode.failAt >= 0) failure.emplace(mode.failAt);
             if (stopAt == 0) host.breakLine = kStatementLine + 1;
         } else if (atStatement && host.breakLine == kStatementLine + 1 && ex.currentInstance &&
                    ex.currentInstance->line == kStatementLine + 1) {
             host.breakLine = -1;
             budget.reset();
+            r.failed = mode.failAt >= 0 && !qMemFailurePending();
+            failure.reset();
             r.next = snapshot(module);
             addCursor(r.next, input);
         }
     }
     budget.reset();
+    if (failure) r.failed = !qMemFailurePending();
+    failure.reset();
     sigaction(SIGINT, &previous, nullptr);
     ex.interruptFlag = &qExecutor::kNeverInterrupted;
     r.polls = host.polls;
@@ -489,5 +515,43 @@ TEST(StatementStop, AStopWhileTheCopyIsMadeEndsTheStatementUnwritten) {
             EXPECT_EQ(r.line, kStatementLine);
             EXPECT_EQ(differing(r.after, r.before), "");
         }
+    }
+}
+
+// A write into a fresh record whose strings memory refuses (a text longer
+// than a string holds in its own room is a block of its own) falls back to
+// writing in place with the Stop held, as a record refused does: the
+// statement completes (a read starts again where it began). Each statement is run with its n-th allocation
+// failing, for several n from the record itself to its strings.
+TEST(StatementStop, StringsMemoryRefusesInAFreshRecordAreWrittenInPlace) {
+    writeFiles(tavTestTmp());
+    const std::string other = "\"" + std::string(kLong.rbegin(), kLong.rend()) + "\"";
+    // Long words, read into the short strings of s from the Input text and
+    // from a file.
+    const std::string words = longWords();
+    const std::string statements[] = {"lt = ls",        "ls &= " + other, "WHERE m ls = " + other,
+                                      "WHERE m ls = lt", "ls[5000] : " + other, "READ INPUT s",
+                                      "READLN INPUT s", "READ lw s",    "READLN lw s",
+                                      "READTAB lw s"};
+    for (const std::string& statement : statements) {
+        SCOPED_TRACE(statement);
+        Compiled program(setup(5000) + statement + "\nPRINTLN \"done\"\n");
+        ASSERT_TRUE(program.ok);
+        qExModule& module = *program.proc.exModule;
+        const StopRun plain = runOnce(module, -1, {false, false, -1, &words});
+        ASSERT_EQ(plain.error, 0) << plain.draft;
+        const StopRun asked = runOnce(module, 0, {false, false, -1, &words});
+        ASSERT_EQ(asked.error, 0);
+        ASSERT_NE(differing(asked.before, asked.after), "");
+        int refusals = 0;
+        for (const long n : {0L, 1L, 2L, 3L, 4L, 5L, 8L, 64L, 1000L, 4990L, 5010L, 6000L, 7400L}) {
+            SCOPED_TRACE(n);
+            const StopRun r = runOnce(module, 0, {false, false, n, &words});
+            if (!r.failed) break;  // the statement allocates fewer blocks
+            ++refusals;
+            EXPECT_EQ(r.error, 0) << r.draft;
+            EXPECT_EQ(differing(r.after, plain.after), "");
+        }
+        EXPECT_GE(refusals, 8) << "the strings' blocks are refused too";
     }
 }
