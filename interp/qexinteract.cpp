@@ -51,11 +51,12 @@ void defineEmptyScalar(qExecutor& ex, qVar* v, int fallbackType = VT_REAL) {
     qVar::destroy(fresh);
 }
 
-// The Input text as a read sees it: every step of the cursor counts as a
-// byte of a data file's read does (values/qreadpoll.h), so that a long
-// read asks whether to stop as it goes. A read the poll stopped ends as at
-// the end of the text, and the statement learns why from
-// qReadPollTakeStop(); the cursor itself moves no further.
+// The Input text as a read sees it: every step of the cursor (a scan to a
+// number or over blanks, a number or a word taken) counts as a byte of a
+// data file's read does (values/qreadpoll.h), so that a long read asks
+// whether to stop as it goes; the steps are told in batches. A read the
+// poll stopped ends as at the end of the text, and the statement learns
+// why from qReadPollTakeStop(); the cursor itself moves no further.
 class StoppableInput final : public qInputCursor {
 public:
     explicit StoppableInput(qInputCursor& in) : in_(in) {}
@@ -92,9 +93,16 @@ public:
     bool stopped() const { return stopped_; }
 
 private:
-    bool stop() { return stopped_ || (stopped_ = qReadPollStop()); }
+    // Steps told to the read poll at once.
+    static constexpr unsigned kBatch = 64;
+    bool stop() {
+        if (--left_ != 0) return stopped_;
+        left_ = kBatch;
+        return stopped_ = stopped_ || qReadPollSteps(kBatch);
+    }
 
     qInputCursor& in_;
+    unsigned left_ = kBatch;
     bool stopped_ = false;
 };
 

@@ -45,7 +45,12 @@ const std::string kLong = "the quick brown fox jumps over the lazy dog";
 // that each loop asks several times (blocks of 64, 128, 256 ... elements),
 // and more than a tiny write (qStatementWrite::kTinyElements), so that no
 // write holds the Stop; a second setup of 600 elements writes tiny.
-std::string setup(int n) {
+// The variables of the tests after the table's (`more`): a complex matrix
+// of many rows, strings longer than a string holds in its own room, and a
+// file of such words, opened; the table's runs have them as scalars, which
+// cost nothing at every one of their stops (the statement's line is the
+// same).
+std::string setup(int n, bool more = false) {
     const std::string N = std::to_string(n);
     return "x = 1 .. 2 LEN " + N + "\n"
            "y = x * 0 + 7\n"
@@ -61,13 +66,14 @@ std::string setup(int n) {
            "k = " + N + " .. 1 BY -1\n"
            "kw = 1 .. 65536 BY 8\n"
            "FILE h = \"lines.txt\"\n"
-           "FILE tb = \"table.txt\"\n"
-           "cm[4096, 2] : 1 + 2i\n"
-           "cm[1, 1] = 7\n"
-           "ls[" + N + "] : \"" + kLong + "\"\n"
-           "lt = ls & \"q\"\n"
-           "FILE lw = \"words.txt\"\n"
-           "POS lw 0\n";  // (open: the reads then ask memory for nothing but their values)
+           "FILE tb = \"table.txt\"\n" +
+           (more ? "cm[4096, 2] : 1 + 2i\n"
+                   "cm[1, 1] = 7\n"
+                   "ls[" + N + "] : \"" + kLong + "\"\n"
+                   "lt = ls & \"q\"\n"
+                   "FILE lw = \"words.txt\"\n"
+                   "POS lw 0\n"  // (open: the reads then ask memory for nothing but their values)
+                 : "cm = 0\ncm = 1\nls = 0\nlt = 0\nlw = 0\nlw = 1\n");
 }
 // The statement's line (0-based), after the setup's.
 constexpr int kStatementLine = 21;
@@ -501,7 +507,7 @@ TEST(StatementStop, AStopWhileTheCopyIsMadeEndsTheStatementUnwritten) {
     writeFiles(tavTestTmp());
     for (const char* statement : {"FFT(cm)", "IFFTS(cm)", "FFT(cm, 1)", "SHIFFT(cm)", "cm += 1", "WHERE cm = cm cm = 0"}) {
         SCOPED_TRACE(statement);
-        Compiled program(setup(5000) + statement + "\nPRINTLN \"done\"\n");
+        Compiled program(setup(5000, true) + statement + "\nPRINTLN \"done\"\n");
         ASSERT_TRUE(program.ok);
         qExModule& module = *program.proc.exModule;
         const StopRun asked = runOnce(module, 0);
@@ -535,7 +541,7 @@ TEST(StatementStop, StringsMemoryRefusesInAFreshRecordAreWrittenInPlace) {
                                       "READTAB lw s"};
     for (const std::string& statement : statements) {
         SCOPED_TRACE(statement);
-        Compiled program(setup(5000) + statement + "\nPRINTLN \"done\"\n");
+        Compiled program(setup(5000, true) + statement + "\nPRINTLN \"done\"\n");
         ASSERT_TRUE(program.ok);
         qExModule& module = *program.proc.exModule;
         const StopRun plain = runOnce(module, -1, {false, false, -1, &words});
