@@ -436,67 +436,72 @@ int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, M
     return before;
 }
 
-}  // namespace
-
-TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
+// The table over arrays of n elements.
+void stopEveryStatement(int n) {
     writeFiles(tavTestTmp());
-    for (const int n : {5000, 600}) {
-        for (const Case& c : kCases) {
-            SCOPED_TRACE(std::string(c.about) + " over " + std::to_string(n));
-            std::string statement = c.statement;
-            if (n != 5000)
-                for (std::size_t at; (at = statement.find("5000")) != std::string::npos;)
-                    statement.replace(at, 4, std::to_string(n));
-            // LIST: a list of as many values as the arrays have elements.
-            if (const std::size_t at = statement.find("LIST"); at != std::string::npos) {
-                std::string list;
-                for (int i = 0; i < n; ++i) list += (i ? ", " : "") + std::to_string(i % 97);
-                statement.replace(at, 4, list);
-            }
-            Compiled program(setup(n) + statement + "\nPRINTLN \"done\"\n");
-            ASSERT_TRUE(program.ok);
-            qExModule& module = *program.proc.exModule;
-            // Without questions, and asked at every chance but never
-            // stopped: the same values, and the statement changes something.
-            const StopRun plain = runOnce(module, -1);
-            ASSERT_EQ(plain.error, 0) << plain.draft;
-            ASSERT_EQ(plain.draft, "done \n");
-            const StopRun asked = runOnce(module, 0);
-            ASSERT_EQ(asked.error, 0);
-            ASSERT_FALSE(asked.next.empty());
-            EXPECT_EQ(differing(asked.after, plain.after), "");
-            EXPECT_NE(differing(asked.before, asked.after), "") << "the statement changes something";
-            // Without room for a fresh record the statement still completes
-            // (or, needing new memory whichever way, fails having written
-            // nothing).
-            const StopRun roomless = runOnce(module, 0, {false, true});
-            if (c.whyNeedsRoom && roomless.error == RTE_OUT_OF_MEMORY) {
-                EXPECT_EQ(differing(roomless.after, roomless.before), "");
-            } else {
-                EXPECT_EQ(roomless.error, 0) << roomless.draft;
-                EXPECT_EQ(differing(roomless.after, plain.after), "");
-            }
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.about) + " over " + std::to_string(n));
+        std::string statement = c.statement;
+        if (n != 5000)
+            for (std::size_t at; (at = statement.find("5000")) != std::string::npos;)
+                statement.replace(at, 4, std::to_string(n));
+        // LIST: a list of as many values as the arrays have elements.
+        if (const std::size_t at = statement.find("LIST"); at != std::string::npos) {
+            std::string list;
+            for (int i = 0; i < n; ++i) list += (i ? ", " : "") + std::to_string(i % 97);
+            statement.replace(at, 4, list);
+        }
+        Compiled program(setup(n) + statement + "\nPRINTLN \"done\"\n");
+        ASSERT_TRUE(program.ok);
+        qExModule& module = *program.proc.exModule;
+        // Without questions, and asked at every chance but never
+        // stopped: the same values, and the statement changes something.
+        const StopRun plain = runOnce(module, -1);
+        ASSERT_EQ(plain.error, 0) << plain.draft;
+        ASSERT_EQ(plain.draft, "done \n");
+        const StopRun asked = runOnce(module, 0);
+        ASSERT_EQ(asked.error, 0);
+        ASSERT_FALSE(asked.next.empty());
+        EXPECT_EQ(differing(asked.after, plain.after), "");
+        EXPECT_NE(differing(asked.before, asked.after), "") << "the statement changes something";
+        // Without room for a fresh record the statement still completes
+        // (or, needing new memory whichever way, fails having written
+        // nothing).
+        const StopRun roomless = runOnce(module, 0, {false, true});
+        if (c.whyNeedsRoom && roomless.error == RTE_OUT_OF_MEMORY) {
+            EXPECT_EQ(differing(roomless.after, roomless.before), "");
+        } else {
+            EXPECT_EQ(roomless.error, 0) << roomless.draft;
+            EXPECT_EQ(differing(roomless.after, plain.after), "");
+        }
 
-            // Over 5000 elements no write is tiny.
-            const bool roomy = n == 5000;
-            const int stops = stopsInside(module, plain, asked, {}, false, roomy);
-            {
-                SCOPED_TRACE("SIGINT");
-                const int interrupted = stopsInside(module, plain, asked, {true, false}, false, roomy);
-                if (n == 5000 && !c.whyNotStopped) {
-                    EXPECT_GE(interrupted, 2) << "stopped inside at least twice";
-                }
-            }
-            {
-                SCOPED_TRACE("no room");
-                stopsInside(module, plain, asked, {false, true}, c.whyNeedsRoom != nullptr);
-            }
+        // Over 5000 elements no write is tiny.
+        const bool roomy = n == 5000;
+        const int stops = stopsInside(module, plain, asked, {}, false, roomy);
+        {
+            SCOPED_TRACE("SIGINT");
+            const int interrupted = stopsInside(module, plain, asked, {true, false}, false, roomy);
             if (n == 5000 && !c.whyNotStopped) {
-                EXPECT_GE(stops, 2) << "stopped inside at least twice";
+                EXPECT_GE(interrupted, 2) << "stopped inside at least twice";
             }
+        }
+        {
+            SCOPED_TRACE("no room");
+            stopsInside(module, plain, asked, {false, true}, c.whyNeedsRoom != nullptr);
+        }
+        if (n == 5000 && !c.whyNotStopped) {
+            EXPECT_GE(stops, 2) << "stopped inside at least twice";
         }
     }
 }
+
+}  // namespace
+
+// Over 5000 elements no write is tiny; over 600 each is, and holds the Stop.
+TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) { stopEveryStatement(5000); }
+
+TEST(StatementStop, AStopAtEveryPollOfATinyWriteLeavesItWhole) { stopEveryStatement(600); }
+
 
 // A matrix of many rows is copied in paced blocks of rows: a stop there
 // gives the copy back as memory refused would give it, and must end the
