@@ -592,18 +592,20 @@ static void clearVariable(qExecutor& ex, qVar* v) {
 // place once whole; the target itself when the write is tiny or memory has
 // no room for the record (`freshBytes`, what the written value takes)
 // and the value fits the target's memory (`inPlaceFits`).
-// write pops what the statement takes; when a Stop
-// came before anything was written, the `operands` are popped here.
+// write pops what the statement takes (`popped` operands); when a Stop
+// came before anything was written, the `operands` are popped here. A
+// write into the fresh record that memory refuses its strings runs again
+// into the target (qStatementWrite::run).
 template <class Write>
 static void writeWhole(qExecutor& ex, qVar* target, bool keepOld, bool tinyWrite, uint64_t freshBytes, bool inPlaceFits,
-                       int operands, Write write) {
+                       int operands, Write write, int popped) {
     qStatementWrite w(ex);
     qVar* into = w.whole(target, keepOld, tinyWrite, freshBytes, inPlaceFits);
     if (!into) {
         ex.operandStack->popN(operands);
         return;
     }
-    write(into);
+    w.run(into, write, ex.operandStack, popped);
     w.finish();
 }
 
@@ -653,11 +655,10 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
         if (fresh && (strings || target->type >= x->type) && w.refused(before)) {
             L.dropTemp(r);
             w.held(target);
+            fresh = false;
             r = strings ? ex.stringCompoundTemp(target, x, false) : ex.compoundResultTemp(target, x, false);
         }
-        if (ex.errorCode > RTE_LAST_WARNING) {
-            L.dropTemp(r);
-        } else if (!r) {
+        auto inPlace = [&] {
             qData& t = *target->data;
             const qData& y = *x->data;
             switch (op) {
@@ -666,24 +667,44 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
             case OP_MUL_ASSIGN: t.multiplyInPlace(y, target->dims); break;
             default: t.divideInPlace(y, target->dims); break;
             }
+        };
+        if (ex.errorCode > RTE_LAST_WARNING) {
+            L.dropTemp(r);
+        } else if (!r) {
+            inPlace();
         } else {
             const qData& t = *target->data;
             const qData& y = *x->data;
             qData& z = *r->data;
-            switch (op) {
-            case OP_ADD_ASSIGN: case OP_CONCAT_ASSIGN: z.add(t, y, target->dims, x->dims); break;
-            case OP_SUB_ASSIGN: z.subtract(t, y, target->dims, x->dims); break;
-            case OP_MUL_ASSIGN: z.multiply(t, y, target->dims, x->dims); break;
-            default: z.divide(t, y, target->dims, x->dims); break;
+            auto compute = [&] {
+                switch (op) {
+                case OP_ADD_ASSIGN: case OP_CONCAT_ASSIGN: z.add(t, y, target->dims, x->dims); break;
+                case OP_SUB_ASSIGN: z.subtract(t, y, target->dims, x->dims); break;
+                case OP_MUL_ASSIGN: z.multiply(t, y, target->dims, x->dims); break;
+                default: z.divide(t, y, target->dims, x->dims); break;
+                }
+            };
+            // The joined strings are new text beyond the fresh result's
+            // block: memory that refuses them is as a result refused, and
+            // the strings are joined in the target's own memory with the
+            // Stop held.
+            bool whole = true;
+            if (fresh && strings) whole = w.attempt(compute);
+            else compute();
+            if (!whole) {
+                L.dropTemp(r);
+                w.held(target);
+                inPlace();
+            } else {
+                // The target keeps its name, flags and declared kind; a
+                // result that a Stop left unfinished is dropped.
+                if (!qWorkPollStopped()) {
+                    uint8_t kind = target->kind;
+                    target->moveFrom(*r);
+                    if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
+                }
+                L.dropTemp(r);
             }
-            // The target keeps its name, flags and declared kind; a result
-            // that a Stop left unfinished is dropped.
-            if (!qWorkPollStopped()) {
-                uint8_t kind = target->kind;
-                target->moveFrom(*r);
-                if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
-            }
-            L.dropTemp(r);
         }
     }
     L.st().pop();
@@ -2322,7 +2343,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             (v->flags & VF_PROGRAM_OWNED)) {
             writeWhole(*this, t, false, qStatementWrite::tiny(v->elementCount(), textOf(v)),
                        qStatementWrite::bytesOf(*v), !qVar::dimsDiffer(*t, *v) && t->type == v->type, 1,
-                       [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); });
+                       [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); }, 1);
         } else if (t) {
             t->assign(*operandStack, &errorCode, &errorVarName);
         } else {
@@ -2340,9 +2361,9 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             const uint64_t n = mask->elementCount();
             const bool tinyWrite = qStatementWrite::tiny(n, textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1));
             const bool inPlaceFits = !value || !value->data || value->type <= t->type;
-            writeWhole(*this, t, true, tinyWrite, 0, inPlaceFits, 2, [&](qVar* into) {
-                into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
-            });
+            writeWhole(
+                *this, t, true, tinyWrite, 0, inPlaceFits, 2,
+                [&](qVar* into) { into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen); }, 1);
         } else if (t) {
             t->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
         } else {
@@ -2382,7 +2403,8 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             // as one of an array (the list's items and its mask are popped
             // when a Stop came first).
             const uint64_t count = t->elementCount();
-            writeWhole(*this, t, true, qStatementWrite::tiny(count, textOf(t)), 0, true, countRegister + 1, write);
+            writeWhole(*this, t, true, qStatementWrite::tiny(count, textOf(t)), 0, true, countRegister + 1, write,
+                       countRegister + 1);
         } else {
             write(t);
         }
@@ -2516,7 +2538,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                 sameShape = static_cast<double>(t->extent(i)) ==
                             (entry->indexes[i] && entry->indexes[i]->data ? entry->indexes[i]->data->realValue() : -1);
             writeWhole(*this, t, false, qStatementWrite::tiny(n, n * textOf(v)),
-                       bytes < 1e18 ? static_cast<uint64_t>(bytes) : UINT64_MAX, sameShape, 1, declare);
+                       bytes < 1e18 ? static_cast<uint64_t>(bytes) : UINT64_MAX, sameShape, 1, declare, 1);
         } else if (t) {
             declare(t);
         }

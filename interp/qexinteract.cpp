@@ -11,10 +11,13 @@
 #include "interp/qexmodule.h"
 #include "interp/qexstack.h"
 #include "interp/qinputcursor.h"
+#include "interp/qstatementwrite.h"
 #include "platform/qui.h"
 #include "platform/qwin1252.h"
+#include "values/qreadpoll.h"
 #include "values/qruntimeerror.h"
 #include "values/qvalueio.h"
+#include "values/qworkpoll.h"
 
 #include <cfenv>
 #include <cstdint>
@@ -47,6 +50,115 @@ void defineEmptyScalar(qExecutor& ex, qVar* v, int fallbackType = VT_REAL) {
     }
     qVar::destroy(fresh);
 }
+
+// The Input text as a read sees it: every step of the cursor (a scan to a
+// number or over blanks, a number or a word taken) counts as a byte of a
+// data file's read does (values/qreadpoll.h), so that a long read asks
+// whether to stop as it goes; the steps are told in batches. A read the
+// poll stopped ends as at the end of the text, and the statement learns
+// why from qReadPollTakeStop(); the cursor itself moves no further.
+class StoppableInput final : public qInputCursor {
+public:
+    explicit StoppableInput(qInputCursor& in) : in_(in) {}
+
+    void skipBlanks(bool acrossLines) override {
+        if (!stop()) in_.skipBlanks(acrossLines);
+    }
+    int skipToNumber() override { return stop() ? 0 : in_.skipToNumber(); }
+    int skipToDigit() override { return stop() ? 0 : in_.skipToDigit(); }
+    void readNumber(double* value) override {
+        if (!stop()) in_.readNumber(value);
+    }
+    void readChar(char* c) override {
+        if (stop()) *c = '0';
+        else in_.readChar(c);
+    }
+    void readWord(std::string& word) override {
+        if (!stop()) in_.readWord(word);
+    }
+    void readRestOfLine(std::string& text) override {
+        if (!stop()) in_.readRestOfLine(text);
+    }
+    bool atEnd() const override { return stopped_ || in_.atEnd(); }
+
+    void seekRead(long line, long column) override { in_.seekRead(line, column); }
+    void nextReadLine() override {
+        if (!stop()) in_.nextReadLine();
+    }
+    long cursorLine() const override { return in_.cursorLine(); }
+    long cursorColumn() const override { return in_.cursorColumn(); }
+    long lineCount() const override { return in_.lineCount(); }
+    long lineLength(long line) const override { return in_.lineLength(line); }
+
+    bool stopped() const { return stopped_; }
+
+private:
+    // Steps told to the read poll at once.
+    static constexpr unsigned kBatch = 64;
+    bool stop() {
+        if (--left_ != 0) return stopped_;
+        left_ = kBatch;
+        return stopped_ = stopped_ || qReadPollSteps(kBatch);
+    }
+
+    qInputCursor& in_;
+    unsigned left_ = kBatch;
+    bool stopped_ = false;
+};
+
+// A read from the Input text that a Stop ends leaves every variable as it
+// was and the read cursor where it stood: the values are read through the
+// statement's writes (qStatementWrite), into copies that take the
+// variables' places when the read ends otherwise (also after an error,
+// which keeps what was read before it), as a read of a data file does.
+class InputRead {
+public:
+    InputRead(qExecutor& ex, qInputCursor& in)
+        : ex_(ex), in_(in), text_(in), line_(in.cursorLine()), column_(in.cursorColumn()), writes_(ex) {}
+
+    qInputCursor& text() { return text_; }
+    // The record the read of `v` writes into; null, with a user break, when
+    // a Stop came while its old value was copied.
+    qVar* into(qVar* v) {
+        qVar* r = writes_.into(v);
+        if (!r) stop();
+        return r;
+    }
+    // Runs read(), the statement's reading through into(); memory that
+    // refuses what it reads into the copies (a word longer than the string
+    // it replaces) starts it again where it began, into the variables
+    // themselves (qStatementWrites::run).
+    template <class Read> void run(Read read) {
+        writes_.run(read, [&] { in_.seekRead(line_, column_); });
+    }
+    // True once the read was stopped (then a user break).
+    bool stopped() {
+        if (text_.stopped() || qWorkPollAfter(0)) stop();
+        return ex_.errorCode == RTE_USER_BREAK;
+    }
+    // The end of the statement: a stopped read puts the cursor back and
+    // drops what it read; otherwise the copies take their variables' places.
+    void finish() {
+        if (qReadPollTakeStop()) stop();
+        if (stopped()) {
+            in_.seekRead(line_, column_);
+            return;
+        }
+        writes_.finish(true);
+    }
+
+private:
+    void stop() {
+        ex_.errorCode = RTE_USER_BREAK;
+        ex_.errorVarName = nullptr;
+    }
+
+    qExecutor& ex_;
+    qInputCursor& in_;
+    StoppableInput text_;
+    long line_, column_;
+    qStatementWrites writes_;
+};
 
 qInputCursor* inputOf(qExecutor& ex) {
     qInputCursor* in = ex.inputEditorRef ? *ex.inputEditorRef : nullptr;
@@ -253,28 +365,36 @@ void qExecutor::seekInput() {
 }
 
 void qExecutor::readInput(int n) {
-    qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= RTE_LAST_WARNING) {
+    qInputCursor* cursor = inputOf(*this);
+    if (cursor && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
-        for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
-            qVar* v = operandAt(*this, n, i);
-            if (operandMissing(*this, n, i) || !v) {
-                errorCode = RTE_STACK;
-                break;
+        InputRead read(*this, *cursor);
+        qInputCursor& in = read.text();
+        read.run([&] {
+            for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
+                qVar* operand = operandAt(*this, n, i);
+                if (operandMissing(*this, n, i) || !operand) {
+                    errorCode = RTE_STACK;
+                    break;
+                }
+                qVar* v = read.into(operand);
+                if (!v) break;
+                if (!v->data) defineEmptyScalar(*this, v);
+                if (!v->data) break;
+                v->data->readText(v->dims, in);
+                v->markChanged();
+                if (read.stopped()) break;
+                if (in.atEnd()) fail(RTE_FILE_READ, operand);
             }
-            if (!v->data) defineEmptyScalar(*this, v);
-            if (!v->data) break;
-            v->data->readText(v->dims, *in);
-            v->markChanged();
-            if (in->atEnd()) fail(RTE_FILE_READ, v);
-        }
+        });
+        read.finish();
     }
     operandStack->popN(n);
 }
 
 void qExecutor::readInputTable(int n) {
-    qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= RTE_LAST_WARNING) {
+    qInputCursor* cursor = inputOf(*this);
+    if (cursor && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         uint32_t rows = 1;
         for (int i = n - 1; i >= 0; --i) {
@@ -291,61 +411,96 @@ void qExecutor::readInputTable(int n) {
                 fail(RTE_DIMENSION, v);
                 break;
             }
-            v->markChanged();
             if (v->rank > 0 && v->dims[0] > rows) rows = v->dims[0];
         }
-        for (uint32_t j = 0; j < rows && errorCode <= RTE_LAST_WARNING; ++j) {
+        InputRead read(*this, *cursor);
+        qInputCursor& in = read.text();
+        read.run([&] {
+            // The columns' records; a variable named twice is read into one,
+            // row after row as in place.
+            // (Those of a table of a few columns stand here: a READTAB asks
+            // memory for nothing but its copies.)
+            qVar* few[8] = {};
+            std::vector<qVar*> many;
+            if (n > 8) many.assign(static_cast<std::size_t>(n), nullptr);
+            qVar** columns = n > 8 ? many.data() : few;
             for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
                 qVar* v = operandAt(*this, n, i);
-                const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
-                if (j >= length) continue;
-                bool lineEnded = false;
-                if (v->rank < 2) {
-                    v->data->readTextAt(static_cast<int>(j), *in);
-                    in->skipBlanks(false);
-                } else {
-                    qData* row = v->data->elementAt(j);
-                    for (uint32_t k = 0; row && k < v->dims[1]; ++k) {
-                        row->readTextAt(static_cast<int>(k), *in);
-                        in->skipBlanks(false);
-                        if (in->cursorColumn() >= in->lineLength(in->cursorLine())) {
-                            lineEnded = true;
-                            break;
+                for (int j = 0; j < i && !columns[i]; ++j)
+                    if (operandAt(*this, n, j) == v) columns[i] = columns[j];
+                if (!columns[i]) columns[i] = read.into(v);
+                if (!columns[i]) break;
+                columns[i]->markChanged();
+            }
+            for (uint32_t j = 0; j < rows && errorCode <= RTE_LAST_WARNING; ++j) {
+                for (int i = 0; i < n && errorCode <= RTE_LAST_WARNING; ++i) {
+                    qVar* v = columns[i];
+                    const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
+                    if (j >= length) continue;
+                    bool lineEnded = false;
+                    if (v->rank < 2) {
+                        v->data->readTextAt(static_cast<int>(j), in);
+                        in.skipBlanks(false);
+                    } else {
+                        qData* row = v->data->elementAt(j);
+                        for (uint32_t k = 0; row && k < v->dims[1]; ++k) {
+                            row->readTextAt(static_cast<int>(k), in);
+                            in.skipBlanks(false);
+                            if (in.cursorColumn() >= in.lineLength(in.cursorLine())) {
+                                lineEnded = true;
+                                break;
+                            }
                         }
                     }
+                    if (read.stopped()) break;
+                    if (in.atEnd()) {
+                        fail(RTE_FILE_READ, operandAt(*this, n, i));
+                        break;
+                    }
+                    if (lineEnded) break;
                 }
-                if (in->atEnd()) {
-                    fail(RTE_FILE_READ, v);
+                if (errorCode > RTE_LAST_WARNING) break;
+                in.nextReadLine();
+                if (read.stopped()) break;
+                const long line = in.cursorLine();
+                if (line >= in.lineCount() ||
+                    (line == in.lineCount() - 1 && in.cursorColumn() >= in.lineLength(line)))
                     break;
-                }
-                if (lineEnded) break;
             }
-            if (errorCode > RTE_LAST_WARNING) break;
-            in->nextReadLine();
-            const long line = in->cursorLine();
-            if (line >= in->lineCount() ||
-                (line == in->lineCount() - 1 && in->cursorColumn() >= in->lineLength(line)))
-                break;
-        }
+        });
+        read.finish();
     }
     operandStack->popN(n);
 }
 
 void qExecutor::readInputLine() {
-    qInputCursor* in = inputOf(*this);
-    if (in && errorCode <= RTE_LAST_WARNING) {
+    qInputCursor* cursor = inputOf(*this);
+    if (cursor && errorCode <= RTE_LAST_WARNING) {
         errorVarName = nullptr;
         qVar* v = operandStack->peek();
         if (!v) {
-            in->nextReadLine();
+            cursor->nextReadLine();
         } else {
             if (!v->data) defineEmptyScalar(*this, v, VT_STRING);
             if (v->data && v->type != VT_STRING) {
                 fail(RTE_TYPE, v);
-            } else if (v->data) {
-                v->data->readString(v->dims, *in);
+            } else if (v->data && v->rank == 0) {
+                // One line into one string: nothing to stop.
+                v->data->readString(v->dims, *cursor);
                 v->markChanged();
-                if (in->atEnd()) fail(RTE_FILE_READ, v);
+                if (cursor->atEnd()) fail(RTE_FILE_READ, v);
+            } else if (v->data) {
+                // An array's lines, one an element.
+                InputRead read(*this, *cursor);
+                qInputCursor& in = read.text();
+                read.run([&] {
+                    if (qVar* into = read.into(v)) {
+                        into->data->readString(into->dims, in);
+                        into->markChanged();
+                        if (!read.stopped() && in.atEnd()) fail(RTE_FILE_READ, v);
+                    }
+                });
+                read.finish();
             }
         }
     }

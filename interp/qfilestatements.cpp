@@ -13,6 +13,7 @@
 #include "values/qvalueio.h"
 #include "values/qworkpoll.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -287,60 +288,62 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
     int position = 0;
     // A READ from a file that a Stop ends leaves every variable as it was,
     // and the file where it was: the values are read through the
-    // statement's writes (qStatementWrite), into copies that take the
+    // statement's writes (qStatementWrites), into copies that take the
     // variables' places when the READ ends otherwise (also after an error,
     // which keeps what was read before it). A read has no bound on its time
     // (a slow device), so it cannot hold the Stop; the copies cost the old
     // values once more while the READ lasts. A copy memory has no room for
-    // leaves that variable to be read in place, the Stop held.
-    std::vector<std::unique_ptr<qStatementWrite>> writes;
+    // leaves that variable to be read in place, the Stop held; memory that
+    // refuses what is read into a copy starts the READ again in place.
+    qStatementWrites writes(err, errName);
     std::optional<FilePlace> start;
-    if (f) {
-        writes.reserve(static_cast<std::size_t>(n));
-        start.emplace(*f);
-    }
-    for (int i = 0; i < n; ++i) {
-        qVar* v = stack.peek(n - 1 - i);
-        if (stack.top - (n - 1 - i) < 0 || !v) {
-            qSetError(err, errName, RTE_STACK, nullptr);
-            break;
-        }
-        if (f) {
-            writes.push_back(std::make_unique<qStatementWrite>(err, errName));
-            v = writes.back()->whole(v, true);
-            if (!v) {
-                // Stopped while the old value was copied.
-                qSetError(err, errName, RTE_USER_BREAK, nullptr);
+    if (f) start.emplace(*f);
+    auto read = [&] {
+        for (int i = 0; i < n; ++i) {
+            qVar* v = stack.peek(n - 1 - i);
+            if (stack.top - (n - 1 - i) < 0 || !v) {
+                qSetError(err, errName, RTE_STACK, nullptr);
                 break;
+            }
+            if (f) {
+                v = writes.into(v);
+                if (!v) {
+                    // Stopped while the old value was copied.
+                    qSetError(err, errName, RTE_USER_BREAK, nullptr);
+                    break;
+                }
+            }
+            if (!defineForReading(*v, VT_REAL, err)) break;
+            if (f) {
+                if (f->eof()) {
+                    qSetError(err, errName, RTE_END_OF_FILE, this);
+                    break;
+                }
+                const int whole = v->data->readDataFile(v->dims, *f);
+                v->markChanged();
+                if (qReadPollTakeStop()) {
+                    qSetError(err, errName, RTE_USER_BREAK, nullptr);
+                    break;
+                }
+                if (f->bad()) {
+                    qSetError(err, errName, RTE_FILE_READ, this);
+                    break;
+                }
+                // A binary file that ended inside the value: what was there
+                // is read, and the end is reported as for a value with
+                // nothing left.
+                if (!whole && f->isBinary() && f->eof()) {
+                    qSetError(err, errName, RTE_END_OF_FILE, this);
+                    break;
+                }
+            } else {
+                v->data->readElementFrom(v->dims, *data, &position);
+                v->markChanged();
             }
         }
-        if (!defineForReading(*v, VT_REAL, err)) break;
-        if (f) {
-            if (f->eof()) {
-                qSetError(err, errName, RTE_END_OF_FILE, this);
-                break;
-            }
-            const int whole = v->data->readDataFile(v->dims, *f);
-            v->markChanged();
-            if (qReadPollTakeStop()) {
-                qSetError(err, errName, RTE_USER_BREAK, nullptr);
-                break;
-            }
-            if (f->bad()) {
-                qSetError(err, errName, RTE_FILE_READ, this);
-                break;
-            }
-            // A binary file that ended inside the value: what was there is
-            // read, and the end is reported as for a value with nothing left.
-            if (!whole && f->isBinary() && f->eof()) {
-                qSetError(err, errName, RTE_END_OF_FILE, this);
-                break;
-            }
-        } else {
-            v->data->readElementFrom(v->dims, *data, &position);
-            v->markChanged();
-        }
-    }
+    };
+    if (f) writes.run(read, [&] { start->restore(*f); });
+    else read();
     if (f && *err <= RTE_LAST_WARNING && !f->isBinary()) {
         // The rest of the line's blanks are skipped; its end is consumed.
         std::fstream& s = f->stream();
@@ -363,7 +366,7 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
             // Stopped: the variables keep their values, the file its place.
             start->restore(*f);
         } else {
-            for (auto& w : writes) w->finish(true);
+            writes.finish(true);
         }
     }
     stack.popN(n);
@@ -383,30 +386,13 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
     uint32_t rows = tableColumns(stack, n, 2, err, errName);
     if (rows == 0) return;
     // As READ: the columns are read through the statement's writes
-    // (qStatementWrite), into copies that take the variables' places when
+    // (qStatementWrites), into copies that take the variables' places when
     // the READTAB ends otherwise (also after an error, which keeps the rows
     // read before it); a Stop leaves every variable as it was and the file
     // where it was. A variable named twice is read into one copy, row
     // after row as in place.
     const FilePlace start(*f);
-    std::vector<std::unique_ptr<qStatementWrite>> writes;
-    std::vector<qVar*> columns(static_cast<std::size_t>(n), nullptr);
-    writes.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        qVar* v = stack.peek(n - 1 - i);
-        for (int j = 0; j < i && !columns[i]; ++j)
-            if (stack.peek(n - 1 - j) == v) columns[i] = columns[j];
-        if (columns[i]) continue;
-        writes.push_back(std::make_unique<qStatementWrite>(err, errName));
-        columns[i] = writes.back()->whole(v, true);
-        if (!columns[i]) {
-            // Stopped while an old value was copied.
-            if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_USER_BREAK, nullptr);
-            start.restore(*f);
-            stack.popN(n);
-            return;
-        }
-    }
+    qStatementWrites writes(err, errName);
     std::fstream& s = f->stream();
     auto lineEndFollows = [&s]() {
         int c = s.get();
@@ -415,51 +401,73 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
         else s.clear(s.rdstate() & ~std::ios_base::failbit);
         return false;
     };
-    bool stop = false;
-    for (uint32_t r = 0; r < rows && !stop; ++r) {
-        bool rowEnded = false;
-        for (int i = 0; i < n && !rowEnded; ++i) {
-            qVar* v = columns[i];
-            if (f->eof()) {
-                qSetError(err, errName, RTE_END_OF_FILE, this);
-                stop = true;
-                break;
+    // (The columns' records of a table of a few columns stand here: a
+    // READTAB asks memory for nothing but its copies.)
+    qVar* few[8] = {};
+    std::vector<qVar*> many;
+    auto read = [&] {
+        if (n > 8) many.assign(static_cast<std::size_t>(n), nullptr);
+        qVar** columns = n > 8 ? many.data() : few;
+        std::fill(few, few + 8, nullptr);
+        for (int i = 0; i < n; ++i) {
+            qVar* v = stack.peek(n - 1 - i);
+            for (int j = 0; j < i && !columns[i]; ++j)
+                if (stack.peek(n - 1 - j) == v) columns[i] = columns[j];
+            if (columns[i]) continue;
+            columns[i] = writes.into(v);
+            if (!columns[i]) {
+                // Stopped while an old value was copied.
+                if (*err <= RTE_LAST_WARNING) qSetError(err, errName, RTE_USER_BREAK, nullptr);
+                return;
             }
-            v->markChanged();
-            const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
-            if (r >= length) continue;
-            if (v->rank < 2) {
-                v->data->readStreamAt(static_cast<int>(r), s);
-                rowEnded = lineEndFollows();
-            } else {
-                qData* row = v->data->elementAt(r);
-                for (uint32_t k = 0; row && k < v->dims[1] && !rowEnded; ++k) {
-                    row->readStreamAt(static_cast<int>(k), s);
+        }
+        bool stop = false;
+        for (uint32_t r = 0; r < rows && !stop; ++r) {
+            bool rowEnded = false;
+            for (int i = 0; i < n && !rowEnded; ++i) {
+                qVar* v = columns[i];
+                if (f->eof()) {
+                    qSetError(err, errName, RTE_END_OF_FILE, this);
+                    stop = true;
+                    break;
+                }
+                v->markChanged();
+                const uint32_t length = v->rank == 0 ? 1 : v->dims[0];
+                if (r >= length) continue;
+                if (v->rank < 2) {
+                    v->data->readStreamAt(static_cast<int>(r), s);
                     rowEnded = lineEndFollows();
+                } else {
+                    qData* row = v->data->elementAt(r);
+                    for (uint32_t k = 0; row && k < v->dims[1] && !rowEnded; ++k) {
+                        row->readStreamAt(static_cast<int>(k), s);
+                        rowEnded = lineEndFollows();
+                    }
                 }
             }
-        }
-        if (stop) break;
-        if (qReadPollTakeStop()) {
-            qSetError(err, errName, RTE_USER_BREAK, nullptr);
-            break;
-        }
-        if (!rowEnded) {
-            for (;;) {
-                if (qReadPollStop()) break;
-                int c = s.get();
-                if (c == std::char_traits<char>::eof() || c == '\n' || !s) break;
+            if (stop) break;
+            if (qReadPollTakeStop()) {
+                qSetError(err, errName, RTE_USER_BREAK, nullptr);
+                break;
+            }
+            if (!rowEnded) {
+                for (;;) {
+                    if (qReadPollStop()) break;
+                    int c = s.get();
+                    if (c == std::char_traits<char>::eof() || c == '\n' || !s) break;
+                }
+            }
+            if (qReadPollTakeStop()) {
+                qSetError(err, errName, RTE_USER_BREAK, nullptr);
+                break;
+            }
+            if (f->bad()) {
+                qSetError(err, errName, RTE_FILE_READ, this);
+                break;
             }
         }
-        if (qReadPollTakeStop()) {
-            qSetError(err, errName, RTE_USER_BREAK, nullptr);
-            break;
-        }
-        if (f->bad()) {
-            qSetError(err, errName, RTE_FILE_READ, this);
-            break;
-        }
-    }
+    };
+    writes.run(read, [&] { start.restore(*f); });
     // (A stopped read ends as at the end of the file: the end a column met
     // then is the Stop's.)
     if (*err == RTE_USER_BREAK || qReadPollTakeStop() || qWorkPollStopped()) {
@@ -471,7 +479,7 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
         start.restore(*f);
     } else {
         noteEndOfText(*f);
-        for (auto& w : writes) w->finish(true);
+        writes.finish(true);
     }
     stack.popN(n);
 }
@@ -516,15 +524,17 @@ void qVar::readLineOf(qExStack& stack, int* err, const char** errName) {
         // copy that takes the array's place when the read ends unstopped; a
         // stopped read leaves the array and the file's place as they were.
         const FilePlace start(*f);
-        qStatementWrite w(err, errName);
-        if (qVar* into = w.whole(target, true)) {
-            into->data->readLine(into->dims, *f);
+        qStatementWrites writes(err, errName);
+        qVar* into = nullptr;
+        writes.run([&] { if ((into = writes.into(target))) into->data->readLine(into->dims, *f); },
+                   [&] { start.restore(*f); });
+        if (into && *err <= RTE_LAST_WARNING) {
             if (qWorkPollStopped()) {
                 start.restore(*f);
             } else {
                 if (f->bad()) qSetError(err, errName, RTE_FILE_READ, this);
                 else noteEndOfText(*f);
-                w.finish(true);
+                writes.finish(true);
             }
         }
     }

@@ -60,6 +60,7 @@ qStatementWrite::qStatementWrite(qExecutor& ex) : qStatementWrite(&ex.errorCode,
 qStatementWrite::~qStatementWrite() { drop(); }
 
 void qStatementWrite::drop() {
+    releaseOperands();
     if (gJournalling == this) gJournalling = outer_;
     if (record_) {
         qVar::destroy(record_);
@@ -96,6 +97,90 @@ qVar* qStatementWrite::held(qVar* target) {
 
 bool qStatementWrite::refused(int errorBefore) {
     if (*err_ != RTE_OUT_OF_MEMORY || errorBefore == RTE_OUT_OF_MEMORY) return false;
+    *errName_ = nullptr;
+    // A copy a Stop ended part way is given back as one memory refused: the
+    // statement ends there, a user break, and writes nothing.
+    if (qWorkPollStopped()) {
+        *err_ = RTE_USER_BREAK;
+        return false;
+    }
+    *err_ = errorBefore;
+    return true;
+}
+
+namespace {
+// The bit that marks a temporary operand kept for a second run of a write:
+// one of the two of a program's own records, so that a pop leaves it alone
+// (qVar::isTemporary), but not the one the assignments test.
+constexpr uint8_t kKeptBit = VF_PROGRAM & ~VF_PROGRAM_OWNED;
+}  // namespace
+
+void qStatementWrite::keepOperands(qExStack* stack, int operands) {
+    releaseOperands();
+    keptLost_ = false;
+    if (operands <= 0) return;
+    if (!stack || operands > kKeptOperands || stack->top - (operands - 1) < 0) {
+        keptLost_ = true;
+        return;
+    }
+    stack_ = stack;
+    keptTop_ = stack->top;
+    keptCount_ = operands;
+    for (int i = 0; i < operands; ++i) {
+        qVar* v = stack->items[keptTop_ - (operands - 1) + i];
+        kept_[i] = v;
+        pinned_[i] = v && v->isTemporary();
+        if (pinned_[i]) v->flags |= kKeptBit;
+    }
+}
+
+bool qStatementWrite::restoreOperands() {
+    if (keptLost_) return false;
+    if (!stack_) return true;
+    // The write popped all of them, or failed before it popped any.
+    const bool allPopped = stack_->top == keptTop_ - keptCount_;
+    if (!allPopped && stack_->top != keptTop_) {
+        releaseOperands();
+        keptLost_ = true;
+        return false;
+    }
+    for (int i = 0; i < keptCount_; ++i) {
+        if (pinned_[i]) kept_[i]->flags &= static_cast<uint8_t>(~kKeptBit);
+        pinned_[i] = false;
+        if (allPopped) stack_->push(kept_[i]);
+    }
+    stack_ = nullptr;
+    keptCount_ = 0;
+    return true;
+}
+
+void qStatementWrite::releaseOperands() {
+    if (!stack_) return;
+    for (int i = 0; i < keptCount_; ++i) {
+        if (!pinned_[i]) continue;
+        qVar* v = kept_[i];
+        v->flags &= static_cast<uint8_t>(~kKeptBit);
+        pinned_[i] = false;
+        // Popped meanwhile: what the pop would have done with it.
+        const int at = keptTop_ - (keptCount_ - 1) + i;
+        if (stack_->top < at || stack_->items[at] != v) stack_->release(v);
+    }
+    stack_ = nullptr;
+    keptCount_ = 0;
+}
+
+bool qStatementWrite::fallBack(int errorBefore, bool thrown) {
+    if (!thrown && (*err_ != RTE_OUT_OF_MEMORY || errorBefore == RTE_OUT_OF_MEMORY)) return false;
+    // A block a Stop ended part way is given back as one memory refused:
+    // the statement ends there, a user break.
+    if (qWorkPollStopped()) {
+        if (!thrown) {
+            *err_ = RTE_USER_BREAK;
+            *errName_ = nullptr;
+        }
+        return false;
+    }
+    if (!restoreOperands()) return false;
     *err_ = errorBefore;
     *errName_ = nullptr;
     return true;
@@ -170,13 +255,14 @@ qVar* qStatementWrite::part(qVar* target, const qIndexEntry& entry, int firstInd
     } catch (const std::bad_alloc&) {
         err = RTE_OUT_OF_MEMORY;
     }
-    if (err == RTE_OUT_OF_MEMORY) {
-        qVar::destroy(journal);
-        return held(target);
-    }
+    // (A gather a Stop ended is given back as one memory refused.)
     if (err == RTE_USER_BREAK || qWorkPollAfter(0)) {
         qVar::destroy(journal);
         return nullptr;
+    }
+    if (err == RTE_OUT_OF_MEMORY) {
+        qVar::destroy(journal);
+        return held(target);
     }
     if (err > RTE_LAST_WARNING || !journal->data) {
         // A selection past the variable's extents grows it (its old shape
@@ -221,4 +307,42 @@ void qStatementWrite::finish(bool afterError) {
     }
     target_->markChanged();
     drop();
+}
+
+qStatementWrites::qStatementWrites(qExecutor& ex) : qStatementWrites(&ex.errorCode, &ex.errorVarName) {}
+
+qStatementWrite& qStatementWrites::add() {
+    if (count_ < kInline) return inline_[count_++].emplace(err_, errName_);
+    more_.push_back(std::make_unique<qStatementWrite>(err_, errName_));
+    return *more_.back();
+}
+
+qVar* qStatementWrites::into(qVar* v) {
+    qStatementWrite& w = add();
+    return inPlace_ ? w.held(v) : w.whole(v, true);
+}
+
+bool qStatementWrites::fallBack() {
+    bool fresh = false;
+    for (int i = 0; i < count_; ++i) fresh = fresh || inline_[i]->way() == qStatementWrite::Way::Fresh;
+    for (auto& w : more_) fresh = fresh || w->way() == qStatementWrite::Way::Fresh;
+    drop();
+    if (!fresh) {
+        *err_ = RTE_OUT_OF_MEMORY;
+        *errName_ = nullptr;
+        return false;
+    }
+    inPlace_ = true;
+    return true;
+}
+
+void qStatementWrites::drop() {
+    more_.clear();
+    for (int i = count_; i-- > 0;) inline_[i].reset();
+    count_ = 0;
+}
+
+void qStatementWrites::finish(bool afterError) {
+    for (int i = 0; i < count_; ++i) inline_[i]->finish(afterError);
+    for (auto& w : more_) w->finish(afterError);
 }

@@ -14,17 +14,24 @@
 //    the journal back over what the statement reached;
 //  - a tiny write (few elements and few bytes, so that its time is bounded
 //    whatever the values) writes in place with the Stop held to its end;
-//  - when memory has no room for the fresh record or the journal, the
-//    statement falls back here, once, to writing in place with the Stop
-//    held: it may then finish before the Stop is taken.
+//  - when memory has no room for the fresh record or the journal, or
+//    refuses what the write makes in the record (the text of its strings),
+//    the statement falls back here, once, to writing in place with the
+//    Stop held: it may then finish before the Stop is taken. A record a
+//    Stop gave back part made is no refusal: the statement ends there.
 //
 // Without a poll installed nothing can stop a statement, and every write
 // goes straight into the variable.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
 
 class qExecutor;
+class qExStack;
 struct qIndexEntry;
 struct qVar;
 
@@ -96,8 +103,47 @@ public:
     qVar* held(qVar* target);
     // Takes a fresh block the writer tried for: true when the allocation
     // was refused for memory (error 35, then cleared, its name too), so
-    // that the writer falls back to held().
+    // that the writer falls back to held(). A block a Stop ended part way
+    // (a copy made in paced blocks is given back as one memory refused) is
+    // no refusal: false, the error a user break, and the statement ends
+    // without writing.
     bool refused(int errorBefore);
+
+    // Runs write(into), the statement's write into the record whole()
+    // gave. Memory that refuses what the write makes in a fresh record
+    // beyond the record itself (the text of its strings) is as a record
+    // refused: the record is dropped and write runs again, into the target
+    // itself with the Stop held. The write pops its `operands` (at most
+    // kKeptOperands) from `stack`; they are kept for the second run, which
+    // more operands go without (the refusal then stands, error 35).
+    template <class Write> void run(qVar* into, Write&& write, qExStack* stack = nullptr, int operands = 0) {
+        if (way_ != Way::Fresh) {
+            write(into);
+            return;
+        }
+        keepOperands(stack, operands);
+        if (!attempt([&] { write(into); })) {
+            held(target_);
+            write(target_);
+        }
+        releaseOperands();
+    }
+    static constexpr int kKeptOperands = 4;
+    // Runs work(), a write into a fresh block of the statement's own: false
+    // when memory refused what it asked for (std::bad_alloc, or error 35
+    // that came with it, then cleared) and the operands of a write that
+    // popped them are back: the caller then writes in place, held(). A
+    // refusal that came with a Stop, or that cannot fall back, stands.
+    template <class Work> bool attempt(Work&& work) {
+        const int before = *err_;
+        try {
+            work();
+        } catch (const std::bad_alloc&) {
+            if (!fallBack(before, true)) throw;
+            return false;
+        }
+        return !fallBack(before, false);
+    }
 
     // The end of the statement's write: a fresh record takes the target's
     // place unless the statement was stopped or failed (`afterError`: a
@@ -117,6 +163,13 @@ public:
 private:
     void hold();
     void drop();
+    // Whether a write that failed (`thrown`, or with the error it set) falls
+    // back to writing in place: memory refused, no Stop, its operands back.
+    bool fallBack(int errorBefore, bool thrown);
+    // The operands a write pops, kept while it runs (see run()).
+    void keepOperands(qExStack* stack, int operands);
+    bool restoreOperands();
+    void releaseOperands();
 
     int* err_;
     const char** errName_;
@@ -128,4 +181,57 @@ private:
     bool holding_ = false;
     qStatementWrite* outer_ = nullptr;
     Way way_ = Way::Direct;
+    qExStack* stack_ = nullptr;
+    int keptTop_ = -1;
+    int keptCount_ = 0;
+    bool keptLost_ = false;  // operands the write pops that could not be kept
+    qVar* kept_[kKeptOperands] = {};
+    bool pinned_[kKeptOperands] = {};
+};
+
+// The writes of a statement that writes several variables one after the
+// other (a read of a file or of the Input text): a qStatementWrite each,
+// and the one fallback for them all. The first few are kept in place, so
+// that a statement of a variable or two asks memory for nothing but its
+// records.
+class qStatementWrites {
+public:
+    qStatementWrites(int* err, const char** errName) : err_(err), errName_(errName) {}
+    explicit qStatementWrites(qExecutor& ex);
+    qStatementWrites(const qStatementWrites&) = delete;
+    qStatementWrites& operator=(const qStatementWrites&) = delete;
+
+    // The record the statement writes `v` into (qStatementWrite::whole,
+    // keeping the old value); once the statement fell back, v itself with
+    // the Stop held. Null when a Stop came while the old value was copied.
+    qVar* into(qVar* v);
+    // Runs work(), the statement's writing through into(). Memory that
+    // refuses what it writes into the records (the text of their strings)
+    // is as a record refused: the records are dropped, restart() puts back
+    // what work moved (a read's place in its file), and work runs again,
+    // into the variables themselves with the Stop held. A refusal while
+    // nothing was written into a record stands: error 35.
+    template <class Work, class Restart> void run(Work&& work, Restart&& restart) {
+        qStatementWrite decide(err_, errName_);
+        if (decide.attempt(work) || !fallBack()) return;
+        restart();
+        work();
+    }
+    // The end of the statement: each write's finish (qStatementWrite::finish).
+    void finish(bool afterError);
+
+private:
+    static constexpr int kInline = 8;
+    qStatementWrite& add();
+    // After a refusal: the records dropped and the writes to come held;
+    // false (error 35) when nothing was written into a record.
+    bool fallBack();
+    void drop();
+
+    int* err_;
+    const char** errName_;
+    bool inPlace_ = false;
+    std::optional<qStatementWrite> inline_[kInline];
+    int count_ = 0;
+    std::vector<std::unique_ptr<qStatementWrite>> more_;
 };

@@ -28,6 +28,17 @@ bool qReadPollStop() {
     return stopped;
 }
 
+bool qReadPollSteps(unsigned n) {
+    if (stopped) return true;
+    if (n < bytesLeft) {
+        bytesLeft -= n;
+        return false;
+    }
+    bytesLeft = qReadPollBytes;
+    if (currentPoll && currentPoll->stopRequested()) stopped = true;
+    return stopped;
+}
+
 bool qReadPollTakeStop() {
     const bool was = stopped;
     stopped = false;

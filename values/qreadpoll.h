@@ -34,5 +34,8 @@ private:
 // Counts a byte; true when the read must end (then true until the stop is
 // taken). Without a poll, always false.
 bool qReadPollStop();
+// Counts `n` bytes at once, for a reader that counts its own steps and
+// reports them in batches: as n calls of qReadPollStop.
+bool qReadPollSteps(unsigned n);
 // True once when a read was stopped since the last call; clears the mark.
 bool qReadPollTakeStop();

@@ -87,7 +87,7 @@ bool waitForRunEnd(int fd) {
 // all the statement does before it sees the break counts. With `asked`, once
 // the statement first asks instead.
 Interrupted interruptAt(const std::string& name, const std::vector<std::string>& lines, std::size_t line,
-                        bool asked = false) {
+                        bool asked = false, const std::vector<std::string>& options = {}) {
     std::vector<Line> text;
     for (const std::string& l : lines) text.push_back({0, 0, l});
     const std::string prog = program(name + ".tvm", text);
@@ -95,7 +95,10 @@ Interrupted interruptAt(const std::string& name, const std::vector<std::string>&
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
     int started[2];
     EXPECT_EQ(pipe2(started, O_CLOEXEC), 0);
-    const pid_t pid = start({"--threads", "2", prog}, dir, out, err, [&] {
+    std::vector<std::string> args = {"--threads", "2"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(prog);
+    const pid_t pid = start(args, dir, out, err, [&] {
         dup2(started[1], 9);
         setenv("TAVRUN_STARTED_FD", "9", 1);
     });
@@ -195,6 +198,38 @@ TEST(TavrunBuiltinStop, SigintInALongReadOfADataFileIsAUserBreakAtItsLine) {
     expectBreakAt(r, "read", 4);
     std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time to the break, %.3f s to the end\n",
                 "data file read", r.secondsToEnd, r.cpuSecondsToBreak, r.cpuSecondsToEnd);
+    std::remove(file.c_str());
+}
+
+// So does a long read of numbers from the Input text (a text of 64 MiB at
+// most, which a read runs through in about a quarter of a second), step by
+// step of its cursor: into a vector, and a table into a matrix.
+TEST(TavrunBuiltinStop, SigintInALongReadOfTheInputTextIsAUserBreakAtItsLine) {
+    const std::string file = scratch("builtin-stop-input") + "/input.txt";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 6000000; ++i) std::fprintf(f, "%d.%d%c", i, i % 97, i % 100 == 99 ? '\n' : ' ');
+        std::fclose(f);
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } reads[] = {
+        {"Input text read", {"y = (1 .. 1 LEN 6000000) * 0", "PRINTLN \"started\"", "READ INPUT y", "PRINTLN \"done\""}},
+        {"Input text table", {"m[60000, 100] : 0", "PRINTLN \"started\"", "READTAB INPUT m", "PRINTLN \"done\""}},
+    };
+    for (const auto& read : reads) {
+        const std::size_t line = read.lines.size() - 1;
+        std::string name = read.name;
+        for (char& c : name)
+            if (c == ' ') c = '-';
+        const Interrupted r = interruptAt(name, read.lines, line, false, {"--input", file});
+        expectBreakAt(r, read.name, line);
+        std::printf("[ stopped  ] %-26s %.3f s after SIGINT, %.3f s of processor time to the break, %.3f s to the "
+                    "end\n",
+                    read.name, r.secondsToEnd, r.cpuSecondsToBreak, r.cpuSecondsToEnd);
+    }
     std::remove(file.c_str());
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,34 @@ TEST(TavrunMemoryBudget, AllocationsPastTheBudgetAreTheAllocationError) {
         EXPECT_TRUE(has(r.err, c.err)) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, "start \n") << c.name;
     }
+}
+
+// A READ writes into a copy of its variable, which takes the variable's
+// place once the read is whole; a copy whose strings the words read make
+// longer than memory has room for is as a copy refused: the READ starts
+// again where it began and reads into the variable itself. A million
+// strings of two letters (32 MB of elements) read a million words of 30
+// letters: the copy and its words take some 110 MB, the words in place
+// some 80 MB, and the limit lies between.
+TEST(TavrunMemoryBudget, AReadWhoseCopyHasNoRoomForItsWordsReadsInPlace) {
+    const std::string dir = scratch("readwords");
+    const std::string words = dir + "/words.txt";
+    {
+        std::FILE* f = std::fopen(words.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 1000000; ++i) std::fprintf(f, "w%029d \n", i);
+        std::fclose(f);
+    }
+    const std::string prog = program("words.tvm", {{0, 0, "FILE f = \"" + words + "\""},
+                                                   {0, 0, "s[1000000] : \"ab\""},
+                                                   {0, 0, "PRINTLN \"start\""},
+                                                   {0, 0, "READ f s"},
+                                                   {0, 0, "PRINTLN s[1000000]"}});
+    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    Result r = finishWithin(start({"--memory-limit", "96M", prog}, "", out, err), 120, out, err);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "start \nw00000000000000000000000999999 \n");
+    std::remove(words.c_str());
 }
 
 // A runaway recursion whose frames each hold an array ends long before

@@ -3,8 +3,8 @@
 // asked at every chance (the work poll's interval 0) and a Stop answered at
 // its k-th question, for every k until the statement ends unstopped: after
 // each stop the run ends with "User Break" at the statement's line and
-// every variable (and the data file's place) is byte for byte what it was
-// before the statement - or, where the statement wrote in a variable's own
+// every variable (and the data file's place, the Input text's cursor) is
+// byte for byte what it was before the statement - or, where the statement wrote in a variable's own
 // memory with the Stop held (a tiny write, or memory without room for a
 // fresh record or a journal), what the whole statement makes of it; never
 // a mix. The same with the stop raised as a SIGINT from inside the
@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "compile_test_util.h"
@@ -27,6 +28,7 @@
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
+#include "interp/qinputcursor.h"
 #include "interp/qlinker.h"
 #include "output/qplaindraft.h"
 #include "tests/common/tavtest.h"
@@ -35,11 +37,20 @@
 
 namespace {
 
+// A text longer than a string keeps in its own room: each such string is a
+// block of its own.
+const std::string kLong = "the quick brown fox jumps over the lazy dog";
+
 // Arrays of 5000 elements: more than a paced loop's fresh start (4096), so
 // that each loop asks several times (blocks of 64, 128, 256 ... elements),
 // and more than a tiny write (qStatementWrite::kTinyElements), so that no
 // write holds the Stop; a second setup of 600 elements writes tiny.
-std::string setup(int n) {
+// The variables of the tests after the table's (`more`): a complex matrix
+// of many rows, strings longer than a string holds in its own room, and a
+// file of such words, opened; the table's runs have them as scalars, which
+// cost nothing at every one of their stops (the statement's line is the
+// same).
+std::string setup(int n, bool more = false) {
     const std::string N = std::to_string(n);
     return "x = 1 .. 2 LEN " + N + "\n"
            "y = x * 0 + 7\n"
@@ -55,10 +66,17 @@ std::string setup(int n) {
            "k = " + N + " .. 1 BY -1\n"
            "kw = 1 .. 65536 BY 8\n"
            "FILE h = \"lines.txt\"\n"
-           "FILE tb = \"table.txt\"\n";
+           "FILE tb = \"table.txt\"\n" +
+           (more ? "cm[4096, 2] : 1 + 2i\n"
+                   "cm[1, 1] = 7\n"
+                   "ls[" + N + "] : \"" + kLong + "\"\n"
+                   "lt = ls & \"q\"\n"
+                   "FILE lw = \"words.txt\"\n"
+                   "POS lw 0\n"  // (open: the reads then ask memory for nothing but their values)
+                 : "cm = 0\ncm = 1\nls = 0\nlt = 0\nlw = 0\nlw = 1\n");
 }
 // The statement's line (0-based), after the setup's.
-constexpr int kStatementLine = 15;
+constexpr int kStatementLine = 21;
 
 struct Case {
     const char* about;
@@ -100,6 +118,11 @@ const Case kCases[] = {
     {"READLN into a string array", "READLN h s"},
     {"READTAB from a text file into y and s", "READTAB tb y, s"},
     {"READTAB into a variable named twice", "READTAB tb s, s"},
+    {"READ INPUT into y", "READ INPUT y"},
+    {"READ INPUT into a string array", "READ INPUT s"},
+    {"READTAB INPUT into y and s", "READTAB INPUT y, s"},
+    {"READTAB INPUT into a variable named twice", "READTAB INPUT s, s"},
+    {"READLN INPUT into a string array", "READLN INPUT s"},
     {"masked assignment of an array", "WHERE m y = x"},
     {"masked assignment of a scalar", "WHERE m y = 0.5"},
     {"masked assignment of a complex array into a real one", "WHERE m y = c", nullptr, "y becomes complex: twice its memory"},
@@ -115,12 +138,31 @@ const Case kCases[] = {
     {"shape declaration refilling s", "s[5000] : \"cd\"", "the fill of a fresh block asks nothing yet"},
 };
 
+// A table of 5000 rows of a number and a word (a blank after it: a word
+// read from a file ends at a blank only): the text of a READTAB and the
+// Input text the INPUT cases read.
+// (Each row is short enough for a string's own room: READLN into an
+// array's strings in place then needs no memory.)
+std::string tableText() {
+    std::ostringstream text;
+    for (int i = 0; i < 5000; ++i) text << (i * 0.5 - 7) << " w" << i << " \n";
+    return text.str();
+}
+
+// 5000 lines of a word longer than a string holds in its own room.
+std::string longWords() {
+    std::string words;
+    for (int i = 0; i < 5000; ++i) words += "a_word_longer_than_a_string_holds_" + std::to_string(i) + " \n";
+    return words;
+}
+
 // The files the READ cases read: 5000 numbers as text, 15000 doubles, 5000
-// lines, and a table of 5000 rows of a number and a word (a blank after
-// it: a word read from a file ends at a blank only).
+// lines, and the table.
 void writeFiles(const std::string& folder) {
+    std::ofstream words(folder + "/words.txt");
+    words << longWords();
     std::ofstream table(folder + "/table.txt");
-    for (int i = 0; i < 5000; ++i) table << (i * 0.5 - 7) << " w" << i << " \n";
+    table << tableText();
     std::ofstream lines(folder + "/lines.txt");
     for (int i = 0; i < 5000; ++i) lines << "line " << i << "\n";
     std::ofstream text(folder + "/numbers.txt");
@@ -206,6 +248,8 @@ extern "C" void onInterrupt(int) { gInterrupted = 1; }
 struct Mode {
     bool sigint = false;  // a SIGINT raised at the stopAt-th poll, not the Stop command
     bool noRoom = false;  // a budget that refuses the fresh record or journal
+    long failAt = -1;     // the allocation of the statement that fails (from 0), -1 none
+    const std::string* input = nullptr;  // the Input text (null: the table's)
 };
 
 // The window as the run sees it: every question of a long operation (and
@@ -241,6 +285,11 @@ struct SteppingClock : qRunClock {
     int64_t now() override { return t += 20; }
 };
 
+// The Input text's read cursor as bytes, beside the variables.
+void addCursor(Snapshot& all, const qInputCursor& in) {
+    all["(Input cursor)"] = std::to_string(in.cursorLine()) + ":" + std::to_string(in.cursorColumn());
+}
+
 struct StopRun {
     Snapshot before;  // the variables when the statement begins
     Snapshot after;   // when the run ends
@@ -248,6 +297,7 @@ struct StopRun {
     int error = 0;
     int line = -1;
     int polls = 0;
+    bool failed = false;  // the failAt-th allocation came (and failed)
     std::string draft;
 };
 
@@ -271,6 +321,9 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
         ex.clock = &clock;
         ex.workPollMillis = 0;
     }
+    qLineInputCursor input(mode.input ? *mode.input : tableText());
+    qInputCursor* inputRef = &input;
+    ex.inputEditorRef = &inputRef;
     gInterrupted = 0;
     ex.interruptFlag = &gInterrupted;
     struct sigaction action {}, previous{};
@@ -278,6 +331,7 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previous);
     std::optional<qMemBudgetScope> budget;
+    std::optional<qMemFailureScope> failure;
     qLinker::resetRunState(module, true);
     ex.startRun(&module, tavTestTmp());
     ex.lineStops = true;
@@ -296,22 +350,30 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
             atStatement = true;
             host.breakLine = -1;
             r.before = snapshot(module);
+            addCursor(r.before, input);
             host.polls = 0;
             host.stopAt = stopAt;
             if (mode.noRoom) budget.emplace(qMemHeldBytes() + kNoRoomSlack);
+            if (mode.failAt >= 0) failure.emplace(mode.failAt);
             if (stopAt == 0) host.breakLine = kStatementLine + 1;
         } else if (atStatement && host.breakLine == kStatementLine + 1 && ex.currentInstance &&
                    ex.currentInstance->line == kStatementLine + 1) {
             host.breakLine = -1;
             budget.reset();
+            r.failed = mode.failAt >= 0 && !qMemFailurePending();
+            failure.reset();
             r.next = snapshot(module);
+            addCursor(r.next, input);
         }
     }
     budget.reset();
+    if (failure) r.failed = !qMemFailurePending();
+    failure.reset();
     sigaction(SIGINT, &previous, nullptr);
     ex.interruptFlag = &qExecutor::kNeverInterrupted;
     r.polls = host.polls;
     r.after = snapshot(module);
+    addCursor(r.after, input);
     r.draft = draft.text();
     ex.unwind();
     return r;
@@ -333,7 +395,11 @@ struct Compiled {
 // whole statement leaves them (as a run not stopped has them at the next
 // line: a run that ends there leaves its files open where they stand).
 // The stops that left them as before.
-int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, Mode mode, bool mayBeRefused) {
+// With `roomy` the statement had room for its fresh record or journal and
+// writes nothing in place before its end: every stop leaves the variables
+// as before.
+int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, Mode mode, bool mayBeRefused,
+                bool roomy = false) {
     int before = 0;
     for (int k = 1; k < 1000; ++k) {
         SCOPED_TRACE(k);
@@ -359,6 +425,9 @@ int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, M
         EXPECT_EQ(r.draft, "");
         if (r.after == r.before) {
             ++before;
+        } else if (roomy) {
+            ADD_FAILURE() << "written in place with room for a fresh record: " << differing(r.after, r.before);
+            break;
         } else if (r.after != asked.next) {
             ADD_FAILURE() << "changed part way: " << differing(r.after, r.before);
             break;
@@ -367,62 +436,133 @@ int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, M
     return before;
 }
 
-}  // namespace
-
-TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
+// The table over arrays of n elements.
+void stopEveryStatement(int n) {
     writeFiles(tavTestTmp());
-    for (const int n : {5000, 600}) {
-        for (const Case& c : kCases) {
-            SCOPED_TRACE(std::string(c.about) + " over " + std::to_string(n));
-            std::string statement = c.statement;
-            if (n != 5000)
-                for (std::size_t at; (at = statement.find("5000")) != std::string::npos;)
-                    statement.replace(at, 4, std::to_string(n));
-            // LIST: a list of as many values as the arrays have elements.
-            if (const std::size_t at = statement.find("LIST"); at != std::string::npos) {
-                std::string list;
-                for (int i = 0; i < n; ++i) list += (i ? ", " : "") + std::to_string(i % 97);
-                statement.replace(at, 4, list);
-            }
-            Compiled program(setup(n) + statement + "\nPRINTLN \"done\"\n");
-            ASSERT_TRUE(program.ok);
-            qExModule& module = *program.proc.exModule;
-            // Without questions, and asked at every chance but never
-            // stopped: the same values, and the statement changes something.
-            const StopRun plain = runOnce(module, -1);
-            ASSERT_EQ(plain.error, 0) << plain.draft;
-            ASSERT_EQ(plain.draft, "done \n");
-            const StopRun asked = runOnce(module, 0);
-            ASSERT_EQ(asked.error, 0);
-            ASSERT_FALSE(asked.next.empty());
-            EXPECT_EQ(differing(asked.after, plain.after), "");
-            EXPECT_NE(differing(asked.before, asked.after), "") << "the statement changes something";
-            // Without room for a fresh record the statement still completes
-            // (or, needing new memory whichever way, fails having written
-            // nothing).
-            const StopRun roomless = runOnce(module, 0, {false, true});
-            if (c.whyNeedsRoom && roomless.error == RTE_OUT_OF_MEMORY) {
-                EXPECT_EQ(differing(roomless.after, roomless.before), "");
-            } else {
-                EXPECT_EQ(roomless.error, 0) << roomless.draft;
-                EXPECT_EQ(differing(roomless.after, plain.after), "");
-            }
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.about) + " over " + std::to_string(n));
+        std::string statement = c.statement;
+        if (n != 5000)
+            for (std::size_t at; (at = statement.find("5000")) != std::string::npos;)
+                statement.replace(at, 4, std::to_string(n));
+        // LIST: a list of as many values as the arrays have elements.
+        if (const std::size_t at = statement.find("LIST"); at != std::string::npos) {
+            std::string list;
+            for (int i = 0; i < n; ++i) list += (i ? ", " : "") + std::to_string(i % 97);
+            statement.replace(at, 4, list);
+        }
+        Compiled program(setup(n) + statement + "\nPRINTLN \"done\"\n");
+        ASSERT_TRUE(program.ok);
+        qExModule& module = *program.proc.exModule;
+        // Without questions, and asked at every chance but never
+        // stopped: the same values, and the statement changes something.
+        const StopRun plain = runOnce(module, -1);
+        ASSERT_EQ(plain.error, 0) << plain.draft;
+        ASSERT_EQ(plain.draft, "done \n");
+        const StopRun asked = runOnce(module, 0);
+        ASSERT_EQ(asked.error, 0);
+        ASSERT_FALSE(asked.next.empty());
+        EXPECT_EQ(differing(asked.after, plain.after), "");
+        EXPECT_NE(differing(asked.before, asked.after), "") << "the statement changes something";
+        // Without room for a fresh record the statement still completes
+        // (or, needing new memory whichever way, fails having written
+        // nothing).
+        const StopRun roomless = runOnce(module, 0, {false, true});
+        if (c.whyNeedsRoom && roomless.error == RTE_OUT_OF_MEMORY) {
+            EXPECT_EQ(differing(roomless.after, roomless.before), "");
+        } else {
+            EXPECT_EQ(roomless.error, 0) << roomless.draft;
+            EXPECT_EQ(differing(roomless.after, plain.after), "");
+        }
 
-            const int stops = stopsInside(module, plain, asked, {}, false);
-            {
-                SCOPED_TRACE("SIGINT");
-                const int interrupted = stopsInside(module, plain, asked, {true, false}, false);
-                if (n == 5000 && !c.whyNotStopped) {
-                    EXPECT_GE(interrupted, 2) << "stopped inside at least twice";
-                }
-            }
-            {
-                SCOPED_TRACE("no room");
-                stopsInside(module, plain, asked, {false, true}, c.whyNeedsRoom != nullptr);
-            }
+        // Over 5000 elements no write is tiny.
+        const bool roomy = n == 5000;
+        const int stops = stopsInside(module, plain, asked, {}, false, roomy);
+        {
+            SCOPED_TRACE("SIGINT");
+            const int interrupted = stopsInside(module, plain, asked, {true, false}, false, roomy);
             if (n == 5000 && !c.whyNotStopped) {
-                EXPECT_GE(stops, 2) << "stopped inside at least twice";
+                EXPECT_GE(interrupted, 2) << "stopped inside at least twice";
             }
         }
+        {
+            SCOPED_TRACE("no room");
+            stopsInside(module, plain, asked, {false, true}, c.whyNeedsRoom != nullptr);
+        }
+        if (n == 5000 && !c.whyNotStopped) {
+            EXPECT_GE(stops, 2) << "stopped inside at least twice";
+        }
+    }
+}
+
+}  // namespace
+
+// Over 5000 elements no write is tiny; over 600 each is, and holds the Stop.
+TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) { stopEveryStatement(5000); }
+
+TEST(StatementStop, AStopAtEveryPollOfATinyWriteLeavesItWhole) { stopEveryStatement(600); }
+
+
+// A matrix of many rows is copied in paced blocks of rows: a stop there
+// gives the copy back as memory refused would give it, and must end the
+// statement as a user break that writes nothing - not send it to the
+// fallback of writing in place with the Stop held, which would complete it.
+// Each statement is stopped at its first question, which its copy asks.
+TEST(StatementStop, AStopWhileTheCopyIsMadeEndsTheStatementUnwritten) {
+    writeFiles(tavTestTmp());
+    for (const char* statement : {"FFT(cm)", "IFFTS(cm)", "FFT(cm, 1)", "SHIFFT(cm)", "cm += 1", "WHERE cm = cm cm = 0"}) {
+        SCOPED_TRACE(statement);
+        Compiled program(setup(5000, true) + statement + "\nPRINTLN \"done\"\n");
+        ASSERT_TRUE(program.ok);
+        qExModule& module = *program.proc.exModule;
+        const StopRun asked = runOnce(module, 0);
+        ASSERT_EQ(asked.error, 0) << asked.draft;
+        ASSERT_NE(differing(asked.before, asked.after), "") << "the statement changes cm";
+        for (const Mode mode : {Mode{}, Mode{true, false}}) {
+            SCOPED_TRACE(mode.sigint ? "SIGINT" : "Stop");
+            const StopRun r = runOnce(module, 1, mode);
+            EXPECT_GE(r.polls, 1);
+            EXPECT_EQ(r.error, RTE_USER_BREAK) << r.draft;
+            EXPECT_EQ(r.line, kStatementLine);
+            EXPECT_EQ(differing(r.after, r.before), "");
+        }
+    }
+}
+
+// A write into a fresh record whose strings memory refuses (a text longer
+// than a string holds in its own room is a block of its own) falls back to
+// writing in place with the Stop held, as a record refused does: the
+// statement completes (a read starts again where it began). Each statement is run with its n-th allocation
+// failing, for several n from the record itself to its strings.
+TEST(StatementStop, StringsMemoryRefusesInAFreshRecordAreWrittenInPlace) {
+    writeFiles(tavTestTmp());
+    const std::string other = "\"" + std::string(kLong.rbegin(), kLong.rend()) + "\"";
+    // Long words, read into the short strings of s from the Input text and
+    // from a file.
+    const std::string words = longWords();
+    const std::string statements[] = {"lt = ls",        "ls &= " + other, "WHERE m ls = " + other,
+                                      "WHERE m ls = lt", "ls[5000] : " + other, "READ INPUT s",
+                                      "READLN INPUT s", "READ lw s",    "READLN lw s",
+                                      "READTAB lw s"};
+    for (const std::string& statement : statements) {
+        SCOPED_TRACE(statement);
+        Compiled program(setup(5000, true) + statement + "\nPRINTLN \"done\"\n");
+        ASSERT_TRUE(program.ok);
+        qExModule& module = *program.proc.exModule;
+        const StopRun plain = runOnce(module, -1, {false, false, -1, &words});
+        ASSERT_EQ(plain.error, 0) << plain.draft;
+        const StopRun asked = runOnce(module, 0, {false, false, -1, &words});
+        ASSERT_EQ(asked.error, 0);
+        ASSERT_NE(differing(asked.before, asked.after), "");
+        int refusals = 0;
+        for (const long n : {0L, 1L, 2L, 3L, 4L, 5L, 8L, 64L, 1000L, 4990L, 5010L, 6000L, 7400L}) {
+            SCOPED_TRACE(n);
+            const StopRun r = runOnce(module, 0, {false, false, n, &words});
+            if (!r.failed) break;  // the statement allocates fewer blocks
+            ++refusals;
+            EXPECT_EQ(r.error, 0) << r.draft;
+            EXPECT_EQ(differing(r.after, plain.after), "");
+        }
+        EXPECT_GE(refusals, 8) << "the strings' blocks are refused too";
     }
 }
