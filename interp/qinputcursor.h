@@ -42,5 +42,4 @@ public:
 
 private:
     qLineTextSource src_;
-    bool pastEnd_ = false;
 };

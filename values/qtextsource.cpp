@@ -5,7 +5,8 @@
 #include "values/qscan.h"
 
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// The blanks a read stops at, as in the program editor's Input text.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 }  // namespace
 
 qLineTextSource::qLineTextSource(const std::string& text) {
@@ -20,38 +21,33 @@ qLineTextSource::qLineTextSource(const std::string& text) {
     }
     // A text that ends with a line feed has no further line to read.
     if (lines_.size() > 1 && lines_.back().empty()) lines_.pop_back();
-    end_ = lines_.size() == 1 && lines_[0].empty();
 }
 
-bool qLineTextSource::nextLine() {
-    if (line_ + 1 >= lines_.size()) {
-        col_ = cur().size();
-        end_ = true;
-        return false;
-    }
-    ++line_;
+const std::string& qLineTextSource::cur() const {
+    static const std::string pastTheEnd;
+    return line_ < lines_.size() ? lines_[line_] : pastTheEnd;
+}
+
+void qLineTextSource::nextLine() {
+    if (line_ < lines_.size()) ++line_;
     col_ = 0;
-    return true;
 }
 
 void qLineTextSource::seek(std::size_t line, std::size_t column) {
-    if (line >= lines_.size()) {
-        line_ = lines_.size() - 1;
-        col_ = cur().size();
-        end_ = true;
-        return;
-    }
-    line_ = line;
-    col_ = column < cur().size() ? column : cur().size();
-    end_ = false;
+    line_ = line < lines_.size() ? line : lines_.size();
+    col_ = line_ < lines_.size() ? column : 0;
+    if (col_ > cur().size()) nextLine();
 }
 
 void qLineTextSource::skipBlanks(bool acrossLines) {
-    if (end_) return;
-    for (;;) {
-        while (col_ < cur().size() && isBlank(cur()[col_])) ++col_;
-        if (col_ < cur().size() || !acrossLines) return;
-        if (!nextLine()) return;
+    while (line_ < lines_.size()) {
+        if (col_ < cur().size()) {
+            if (!isBlank(cur()[col_])) return;
+            ++col_;
+        } else {
+            if (!acrossLines) return;
+            nextLine();
+        }
     }
 }
 
@@ -68,42 +64,35 @@ public:
     }
     void take() {
         if (s_.col_ < s_.cur().size()) ++s_.col_;
-        else s_.nextLine();
+        else if (s_.line_ + 1 < s_.lines_.size()) s_.nextLine();
     }
 
 private:
     qLineTextSource& s_;
 };
 
-int qLineTextSource::skipToNumber() {
-    if (end_) return 0;
-    Cursor c(*this);
-    if (qScanToNumberIn(c)) return 1;
-    col_ = cur().size();
-    end_ = true;
-    return 0;
-}
-
-int qLineTextSource::skipToDigit() {
-    if (end_) return 0;
-    Cursor c(*this);
-    if (qScanToDigitIn(c)) return 1;
-    col_ = cur().size();
+int qLineTextSource::skipTo(bool digitsOnly) {
+    if (line_ < lines_.size()) {
+        Cursor c(*this);
+        if (digitsOnly ? qScanToDigitIn(c) : qScanToNumberIn(c)) return 1;
+    }
+    // At the end the cursor stands past the last line.
+    line_ = lines_.size();
+    col_ = 0;
     end_ = true;
     return 0;
 }
 
 void qLineTextSource::readNumber(double* value) {
-    if (end_ || col_ >= cur().size()) {
-        end_ = true;
-        return;
-    }
     Cursor c(*this);
-    if (!qTakeNumberIn(c, *value)) end_ = true;
+    double v = 0.0;
+    const bool read = line_ < lines_.size() && col_ < cur().size() && qTakeNumberIn(c, v);
+    end_ = !read;
+    *value = v;
 }
 
 void qLineTextSource::readChar(char* c) {
-    if (end_ || col_ >= cur().size()) {
+    if (col_ >= cur().size()) {
         *c = '0';
         end_ = true;
         return;
@@ -113,20 +102,19 @@ void qLineTextSource::readChar(char* c) {
 
 void qLineTextSource::readWord(std::string& word) {
     word.clear();
-    if (end_) return;
     const std::string& l = cur();
     while (col_ < l.size() && !isBlank(l[col_])) word.push_back(l[col_++]);
+    end_ = word.empty();
 }
 
 void qLineTextSource::readRestOfLine(std::string& text) {
-    text.clear();
     const std::string& l = cur();
-    const bool taken = !end_ && col_ < l.size();
-    const bool last = line_ + 1 >= lines_.size();
-    if (taken) text = l.substr(col_);
-    // Past the last line the cursor stays at its end, from where a further
-    // read of a non-empty last line takes nothing. At the end of any other
-    // line (where a READ stopped) the rest of the line is the empty text.
+    text = col_ < l.size() ? l.substr(col_) : std::string();
+    // Nothing left to take is the end of the text past the last line or at
+    // the end of a non-empty last line; at the end of any other line (where
+    // a READ stopped) the rest of the line is the empty text.
+    const bool pastEnd = line_ >= lines_.size();
+    const bool lastLine = line_ + 1 >= lines_.size();
+    end_ = text.empty() && (pastEnd || (!l.empty() && lastLine));
     nextLine();
-    end_ = !taken && !l.empty() && last;
 }

@@ -35,21 +35,27 @@ public:
 };
 
 // A read cursor over a text held in memory (lines split at '\n'; a '\r'
-// before the line feed is dropped).
+// before the line feed is dropped), with the program editor's rules: the
+// cursor may stand past the last line (line() == lineCount()), where every
+// line is empty; moving it sets no flag, only a read does.
 class qLineTextSource : public qTextSource {
 public:
     explicit qLineTextSource(const std::string& text);
     void skipBlanks(bool acrossLines) override;
-    int skipToNumber() override;
-    int skipToDigit() override;
+    int skipToNumber() override { return skipTo(false); }
+    int skipToDigit() override { return skipTo(true); }
     void readNumber(double* value) override;
     void readChar(char* c) override;
     void readWord(std::string& word) override;
     void readRestOfLine(std::string& text) override;
     bool atEnd() const override { return end_; }
 
-    // Moves the cursor to a line and column, both counted from 0.
+    // Moves the cursor to a line and column, both counted from 0: a line at
+    // or past the last is the end of the text; a column beyond its line's
+    // end is the start of the next line.
     void seek(std::size_t line, std::size_t column);
+    // Column 0 of the next line (or stays past the last).
+    void nextLine();
     std::size_t line() const { return line_; }
     std::size_t column() const { return col_; }
     // The lines of the text: a text that ends with a line feed has no empty
@@ -59,8 +65,8 @@ public:
 
 private:
     class Cursor;
-    bool nextLine();
-    const std::string& cur() const { return lines_[line_]; }
+    int skipTo(bool digitsOnly);
+    const std::string& cur() const;
 
     std::vector<std::string> lines_;
     std::size_t line_ = 0;

@@ -535,7 +535,8 @@ int linkTree(qModuleEntry& main, std::FILE* messages) {
     return qLinker::linkModule(*mainModule, &linkSink, false) ? RUN_EXIT_OK : RUN_EXIT_COMPILE_OR_LINK;
 }
 
-// The Input text: its bytes as they are, but a text in UTF-8 is taken as
+// The Input text: its bytes as they are (the cursor keeps no blanks at a
+// line's end, as the Input pane does), but a text in UTF-8 is taken as
 // the Input pane takes it, in 1252 (a character 1252 lacks marked as one,
 // qLackedChar, so that a name read from it is refused).
 bool loadInput(const std::string& path, std::unique_ptr<qLineInputCursor>& input, std::FILE* messages) {
