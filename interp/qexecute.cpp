@@ -629,22 +629,23 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
         // An array target that the value fits is computed into a fresh
         // result that takes the target's place only when it is whole
         // (qStatementWrite); a tiny one, or one memory has no room for
-        // twice, in the target's own memory with the Stop held.
+        // twice, in the target's own memory with the Stop held. Strings
+        // are appended to in place, their old lengths journalled.
         const bool strings = op == OP_CONCAT_ASSIGN;
         bool fresh = false;
         qStatementWrite w(ex);
         if (target->data && target->rank >= 1 && x && x->data && (x->rank == 0 || !qVar::dimsDiffer(*target, *x)) &&
             qWorkPollActive()) {
             const uint64_t n = target->elementCount();
-            if (qStatementWrite::tiny(n, strings ? textOf(target) + textOf(x) * (x->rank == 0 ? n : 1) : 0)) {
+            const uint64_t copies = x->rank == 0 ? n : 1;
+            if (strings)
+                w.appending(target, qStatementWrite::textBytes(*x, UINT64_MAX) * copies,
+                            n <= qStatementWrite::kTinyElements &&
+                                qStatementWrite::tiny(n, textOf(target) + textOf(x) * copies));
+            else if (qStatementWrite::tiny(n, 0))
                 w.held(target);
-            } else if (strings && !qMemFits(qStatementWrite::textBytes(*target, UINT64_MAX) +
-                                            qStatementWrite::textBytes(*x, UINT64_MAX) * (x->rank == 0 ? n : 1))) {
-                // No room for the joined texts beside the old ones.
-                w.held(target);
-            } else {
+            else
                 fresh = true;
-            }
         }
         const int before = ex.errorCode;
         r = strings ? ex.stringCompoundTemp(target, x, fresh) : ex.compoundResultTemp(target, x, fresh);
@@ -685,6 +686,7 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
             }
             L.dropTemp(r);
         }
+        w.finish();
     }
     L.st().pop();
     target->markChanged();

@@ -206,6 +206,7 @@ extern "C" void onInterrupt(int) { gInterrupted = 1; }
 struct Mode {
     bool sigint = false;  // a SIGINT raised at the stopAt-th poll, not the Stop command
     bool noRoom = false;  // a budget that refuses the fresh record or journal
+    long failAt = -1;     // >= 0: the statement's allocation that fails, and the one after it
 };
 
 // The window as the run sees it: every question of a long operation (and
@@ -249,6 +250,7 @@ struct StopRun {
     int line = -1;
     int polls = 0;
     std::string draft;
+    bool failureMet = false;  // the planned failures came
 };
 
 // Room beyond what the run holds at the statement in the no-room mode:
@@ -278,6 +280,12 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previous);
     std::optional<qMemBudgetScope> budget;
+    std::optional<qMemFailureScope> failure;
+    auto endFailure = [&] {
+        if (!failure) return;
+        r.failureMet = !qMemFailurePending();
+        failure.reset();
+    };
     qLinker::resetRunState(module, true);
     ex.startRun(&module, tavTestTmp());
     ex.lineStops = true;
@@ -299,15 +307,18 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
             host.polls = 0;
             host.stopAt = stopAt;
             if (mode.noRoom) budget.emplace(qMemHeldBytes() + kNoRoomSlack);
+            if (mode.failAt >= 0) failure.emplace(mode.failAt, 2);
             if (stopAt == 0) host.breakLine = kStatementLine + 1;
         } else if (atStatement && host.breakLine == kStatementLine + 1 && ex.currentInstance &&
                    ex.currentInstance->line == kStatementLine + 1) {
             host.breakLine = -1;
             budget.reset();
+            endFailure();
             r.next = snapshot(module);
         }
     }
     budget.reset();
+    endFailure();
     sigaction(SIGINT, &previous, nullptr);
     ex.interruptFlag = &qExecutor::kNeverInterrupted;
     r.polls = host.polls;
@@ -425,4 +436,41 @@ TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
             }
         }
     }
+}
+
+// An append to every string journals their old lengths and grows them in
+// place. Memory that fails part way (a string's growth and its exact retry
+// both refused) cuts every string back: the run ends with "Memory
+// allocation failed" at the statement, the strings as they were. A failure
+// that meets the journal itself writes in place with the Stop held, and the
+// statement completes.
+TEST(StatementStop, AnAppendThatMemoryFailsPartWayLeavesTheStringsAsTheyWere) {
+    // Each of t's 5000 strings ("abq") outgrows the string's own room.
+    Compiled program(setup(5000) + "t &= \"0123456789abcdef\"\nPRINTLN \"done\"\n");
+    ASSERT_TRUE(program.ok);
+    qExModule& module = *program.proc.exModule;
+    const StopRun plain = runOnce(module, 0);
+    ASSERT_EQ(plain.error, 0);
+    ASSERT_NE(differing(plain.before, plain.next), "");
+    int asBefore = 0;
+    // The first allocations one by one, then every 97th to past the last.
+    for (long k = 0; k < 100000; k += k < 16 ? 1 : 97) {
+        SCOPED_TRACE(k);
+        Mode mode;
+        mode.failAt = k;
+        const StopRun r = runOnce(module, 0, mode);
+        if (!r.failureMet) {
+            EXPECT_EQ(r.error, 0);
+            break;
+        }
+        if (r.error == 0) {
+            EXPECT_EQ(differing(r.next, plain.next), "");
+            continue;
+        }
+        ASSERT_EQ(r.error, RTE_OUT_OF_MEMORY) << r.draft;
+        EXPECT_EQ(r.line, kStatementLine);
+        EXPECT_EQ(differing(r.after, r.before), "");
+        ++asBefore;
+    }
+    EXPECT_GT(asBefore, 40);
 }
