@@ -2342,8 +2342,18 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             const uint64_t n = mask->elementCount();
             const bool tinyWrite = qStatementWrite::tiny(n, textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1));
             const bool inPlaceFits = !value || !value->data || value->type <= t->type;
-            writeWhole(*this, t, true, tinyWrite, 0, inPlaceFits, 2, [&](qVar* into) {
-                into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
+            // A real vector under a mask of its shape, given real values:
+            // the fresh record is written in one pass, the value where the
+            // mask selects and the old element elsewhere, instead of a copy
+            // of the old value first.
+            const bool blend = t->type == VT_REAL && t->rank == 1 && t->data && mask->type == VT_BOOLEAN &&
+                               mask->rank == 1 && mask->data && !qVar::dimsDiffer(*t, *mask) && value && value->data &&
+                               value->type == VT_REAL && (value->rank == 0 || !qVar::dimsDiffer(*t, *value));
+            writeWhole(*this, t, !blend, tinyWrite, blend ? n * sizeof(double) : 0, inPlaceFits, 2, [&](qVar* into) {
+                if (blend && into != t)
+                    into->maskedAssignOver(*t, *operandStack, &errorCode, &errorVarName, selectWhen ? 0 : 1);
+                else
+                    into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
             });
         } else if (t) {
             t->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
