@@ -193,7 +193,7 @@ qVar* qStatementWrite::appending(qVar* target, uint64_t appendBytes, bool tinyWr
     if (!lengths_) return held(target);
     if (const std::string* s = target->rank == 1 ? target->data->stringData() : nullptr) {
         // (The common case, in a loop the compiler unrolls.)
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (uint64_t i = 0; i < n; ++i) lengths_[i] = s[i].size();
     } else {
         uint64_t* length = lengths_;
