@@ -3,11 +3,10 @@
 # a program of its own that repeats one statement: compound assignments
 # (real, complex, strings), results of operators and functions, copies,
 # CLEAR, indexed and masked assignments. Given tavrun executables it runs
-# them interleaved, round after round (the machine's clock states change
-# within seconds, so runs measured apart are not comparable), on one thread,
-# and prints each program's median processor time (user and system) per
-# executable; with TAV_BENCH_CALLGRIND=1 also the instructions of one run
-# under callgrind (those do not depend on the machine's load).
+# them interleaved (bench/interleave.sh) on one thread, and prints each
+# program's median processor time (user and system) per executable; with
+# TAV_BENCH_CALLGRIND=1 also the instructions of one run under callgrind
+# (those do not depend on the machine's load).
 #   bench/statement_write_bench.sh [rounds] tavrun [other-tavrun ...]
 set -e
 rounds=${1:-5}
@@ -36,41 +35,29 @@ program scatter 10 'y[k] = x'
 program masked 10 'WHERE m y = x'
 programs="base increment subtract scale result sine complex append clear copy scatter masked"
 
-key() { echo "$1" | md5sum | cut -c1-8; }
-for exe in "$@"; do
-    for p in $programs; do : > "$work/$(key "$exe").$p"; done
-done
-r=0
-while [ $r -lt "$rounds" ]; do
-    for p in $programs; do
-        for exe in "$@"; do
-            /usr/bin/time -f "%U %S" -o "$work/time" "$exe" --threads 1 "$work/$p.tvm" > "$work/out" 2>&1 || { echo "$p failed under $exe:" >&2; cat "$work/out" >&2; }
-            tail -1 "$work/time" | awk '{ printf "%.3f\n", $1 + $2 }' >> "$work/$(key "$exe").$p"
-        done
-    done
-    r=$((r + 1))
-done
+. "$(dirname "$0")/interleave.sh"
+interleave_args="--threads 1"
+interleave_run "$rounds" "$programs" "$@"
 if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
     for p in $programs; do
         for exe in "$@"; do
             valgrind --tool=callgrind --callgrind-out-file=/dev/null "$exe" --threads 1 "$work/$p.tvm" 2>&1 > /dev/null |
-                awk '/refs:/ { gsub(",", "", $NF); printf "%.1f\n", $NF / 1e6 }' > "$work/$(key "$exe").$p.ir"
+                awk '/refs:/ { gsub(",", "", $NF); printf "%.1f\n", $NF / 1e6 }' > "$work/$(interleave_key "$exe").$p.ir"
         done
     done
 fi
 echo "median processor time of $rounds rounds (seconds), one thread; base is the setup alone"
 [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ] && echo "then millions of instructions under callgrind"
 printf '%-10s' program
-# Each executable named by its tree (the folder above build/).
-for exe in "$@"; do printf ' %14s' "$(echo "$exe" | awk -F/ '{ print (NF > 4 ? $(NF - 4) : $0) }')"; done
+for exe in "$@"; do printf ' %14s' "$(interleave_name "$exe")"; done
 echo
 for p in $programs; do
     printf '%-10s' "$p"
     for exe in "$@"; do
-        printf ' %14s' "$(sort -n "$work/$(key "$exe").$p" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
+        printf ' %14s' "$(interleave_median "$exe" "$p")"
     done
     if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
-        for exe in "$@"; do printf ' %10sM' "$(cat "$work/$(key "$exe").$p.ir")"; done
+        for exe in "$@"; do printf ' %10sM' "$(cat "$work/$(interleave_key "$exe").$p.ir")"; done
     fi
     echo
 done

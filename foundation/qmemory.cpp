@@ -155,7 +155,15 @@ std::size_t qmem::freshSize(std::size_t bytes, bool zero) noexcept {
 
 void* qmem::freshBlock(std::size_t bytes, bool zero, Form form) noexcept {
     const Methods& m = methods();
-    if (!onHugePage(bytes, zero)) return m.xMalloc(bytes, 0, zero, form);
+    if (!onHugePage(bytes, zero)) {
+        void* block = m.xMalloc(bytes, 0, zero, form);
+        // A large zeroed block is calloc's fresh mapping, not yet touched:
+        // advised, its whole huge pages are faulted 2 MiB at a time as the
+        // statement writes it (a real array of 40 MB: 20 faults, not 10,000).
+        if (block && zero && bytes >= kHugePage && gHugePages.load(std::memory_order_relaxed) && qmem::fromLibrary())
+            adviseHugePages(block, m.xSize(block));
+        return block;
+    }
     // Starting on a huge page, the advice covers it from its first byte.
     void* block = m.xMalloc(freshSize(bytes, zero), kHugePage, false, form);
     if (block) adviseHugePages(block, m.xSize(block));

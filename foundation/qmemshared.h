@@ -96,7 +96,8 @@ void trimHeaps() noexcept;
 // Bytes the C library's heaps hold free (mapped, but room for new blocks).
 std::uint64_t heapFreeBytes() noexcept;
 // A fresh block from the table; one of 2 MiB or more that its caller fills
-// starts on advised huge pages.
+// starts on advised huge pages, a zeroed one is advised from its first
+// whole huge page on.
 void* freshBlock(std::size_t bytes, bool zero, Form form) noexcept;
 // The bytes a fresh block of `bytes` spans (whole huge pages where that wastes little).
 std::size_t freshSize(std::size_t bytes, bool zero) noexcept;

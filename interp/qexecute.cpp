@@ -631,28 +631,29 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
         // An array target that the value fits is computed into a fresh
         // result that takes the target's place only when it is whole
         // (qStatementWrite); a tiny one, or one memory has no room for
-        // twice, in the target's own memory with the Stop held.
+        // twice, in the target's own memory with the Stop held. Strings
+        // are appended to in place, their old lengths journalled.
         const bool strings = op == OP_CONCAT_ASSIGN;
         bool fresh = false;
         qStatementWrite w(ex);
         if (target->data && target->rank >= 1 && x && x->data && (x->rank == 0 || !qVar::dimsDiffer(*target, *x)) &&
             qWorkPollActive()) {
             const uint64_t n = target->elementCount();
-            if (qStatementWrite::tiny(n, strings ? textOf(target) + textOf(x) * (x->rank == 0 ? n : 1) : 0)) {
+            const uint64_t copies = x->rank == 0 ? n : 1;
+            if (strings)
+                w.appending(target, qStatementWrite::textBytes(*x, UINT64_MAX) * copies,
+                            n <= qStatementWrite::kTinyElements &&
+                                qStatementWrite::tiny(n, textOf(target) + textOf(x) * copies));
+            else if (qStatementWrite::tiny(n, 0))
                 w.held(target);
-            } else if (strings && !qMemFits(qStatementWrite::textBytes(*target, UINT64_MAX) +
-                                            qStatementWrite::textBytes(*x, UINT64_MAX) * (x->rank == 0 ? n : 1))) {
-                // No room for the joined texts beside the old ones.
-                w.held(target);
-            } else {
+            else
                 fresh = true;
-            }
         }
         const int before = ex.errorCode;
         r = strings ? ex.stringCompoundTemp(target, x, fresh) : ex.compoundResultTemp(target, x, fresh);
         // (A target the value makes complex needs the room in place too: a
         // refusal stands.)
-        if (fresh && (strings || target->type >= x->type) && w.refused(before)) {
+        if (fresh && target->type >= x->type && w.refused(before)) {
             L.dropTemp(r);
             w.held(target);
             fresh = false;
@@ -676,36 +677,22 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
             const qData& t = *target->data;
             const qData& y = *x->data;
             qData& z = *r->data;
-            auto compute = [&] {
-                switch (op) {
-                case OP_ADD_ASSIGN: case OP_CONCAT_ASSIGN: z.add(t, y, target->dims, x->dims); break;
-                case OP_SUB_ASSIGN: z.subtract(t, y, target->dims, x->dims); break;
-                case OP_MUL_ASSIGN: z.multiply(t, y, target->dims, x->dims); break;
-                default: z.divide(t, y, target->dims, x->dims); break;
-                }
-            };
-            // The joined strings are new text beyond the fresh result's
-            // block: memory that refuses them is as a result refused, and
-            // the strings are joined in the target's own memory with the
-            // Stop held.
-            bool whole = true;
-            if (fresh && strings) whole = w.attempt(compute);
-            else compute();
-            if (!whole) {
-                L.dropTemp(r);
-                w.held(target);
-                inPlace();
-            } else {
-                // The target keeps its name, flags and declared kind; a
-                // result that a Stop left unfinished is dropped.
-                if (!qWorkPollStopped()) {
-                    uint8_t kind = target->kind;
-                    target->moveFrom(*r);
-                    if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
-                }
-                L.dropTemp(r);
+            switch (op) {
+            case OP_ADD_ASSIGN: case OP_CONCAT_ASSIGN: z.add(t, y, target->dims, x->dims); break;
+            case OP_SUB_ASSIGN: z.subtract(t, y, target->dims, x->dims); break;
+            case OP_MUL_ASSIGN: z.multiply(t, y, target->dims, x->dims); break;
+            default: z.divide(t, y, target->dims, x->dims); break;
             }
+            // The target keeps its name, flags and declared kind; a result
+            // that a Stop left unfinished is dropped.
+            if (!qWorkPollStopped()) {
+                uint8_t kind = target->kind;
+                target->moveFrom(*r);
+                if (kind == VK_MATRIX || kind == VK_CONSTANT) target->kind = kind;
+            }
+            L.dropTemp(r);
         }
+        w.finish();
     }
     L.st().pop();
     target->markChanged();
@@ -2361,9 +2348,22 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             const uint64_t n = mask->elementCount();
             const bool tinyWrite = qStatementWrite::tiny(n, textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1));
             const bool inPlaceFits = !value || !value->data || value->type <= t->type;
+            // A real vector under a mask of its shape, given real values:
+            // the fresh record is written in one pass, the value where the
+            // mask selects and the old element elsewhere, instead of a copy
+            // of the old value first.
+            const bool blend = t->type == VT_REAL && t->rank == 1 && t->data && mask->type == VT_BOOLEAN &&
+                               mask->rank == 1 && mask->data && !qVar::dimsDiffer(*t, *mask) && value && value->data &&
+                               value->type == VT_REAL && (value->rank == 0 || !qVar::dimsDiffer(*t, *value));
             writeWhole(
-                *this, t, true, tinyWrite, 0, inPlaceFits, 2,
-                [&](qVar* into) { into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen); }, 1);
+                *this, t, !blend, tinyWrite, blend ? n * sizeof(double) : 0, inPlaceFits, 2,
+                [&](qVar* into) {
+                    if (blend && into != t)
+                        into->maskedAssignOver(*t, *operandStack, &errorCode, &errorVarName, selectWhen ? 0 : 1);
+                    else
+                        into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
+                },
+                1);
         } else if (t) {
             t->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
         } else {

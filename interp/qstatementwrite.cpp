@@ -57,11 +57,48 @@ bool qStatementWrite::intoVariable(uint64_t elements, uint64_t steps, uint64_t f
 
 qStatementWrite::qStatementWrite(qExecutor& ex) : qStatementWrite(&ex.errorCode, &ex.errorVarName) {}
 
-qStatementWrite::~qStatementWrite() { drop(); }
+qStatementWrite::~qStatementWrite() {
+    // An exception (no room for an appended text) left before finish().
+    if (lengths_) cutBack();
+    drop();
+}
+
+namespace {
+// Each string of a string array of rank 1 or 2, in order; false for another.
+template <class F> bool eachString(qVar& v, F f) {
+    if (v.type != VT_STRING || !v.data) return false;
+    auto strings = [&](qData* d, uint32_t n) {
+        if (std::string* s = d ? d->stringData() : nullptr)
+            for (uint32_t i = 0; i < n; ++i) f(s[i]);
+    };
+    if (v.rank == 1) {
+        strings(v.data, v.dims[0]);
+    } else if (v.rank == 2) {
+        for (uint32_t r = 0; r < v.dims[0]; ++r) strings(v.data->elementAt(r), v.dims[1]);
+    } else {
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void qStatementWrite::cutBack() {
+    const uint64_t* length = lengths_;
+    eachString(*target_, [&](std::string& s) {
+        if (s.size() > *length) s.resize(*length);
+        ++length;
+    });
+    qFree(lengths_);
+    lengths_ = nullptr;
+}
 
 void qStatementWrite::drop() {
     releaseOperands();
     if (gJournalling == this) gJournalling = outer_;
+    if (lengths_) {
+        qFree(lengths_);
+        lengths_ = nullptr;
+    }
     if (record_) {
         qVar::destroy(record_);
         record_ = nullptr;
@@ -230,6 +267,27 @@ qVar* qStatementWrite::whole(qVar* target, bool keepOld, bool tinyWrite, uint64_
     return into;
 }
 
+qVar* qStatementWrite::appending(qVar* target, uint64_t appendBytes, bool tinyWrite) {
+    target_ = target;
+    if (!qWorkPollActive()) return target;
+    if (tinyWrite || target->type != VT_STRING || !target->data || target->rank < 1 || target->rank > 2)
+        return held(target);
+    const uint64_t n = target->elementCount();
+    if (!qMemFits(n * sizeof(uint64_t) + appendBytes)) return held(target);
+    lengths_ = static_cast<uint64_t*>(qAlloc(n * sizeof(uint64_t)));
+    if (!lengths_) return held(target);
+    if (const std::string* s = target->rank == 1 ? target->data->stringData() : nullptr) {
+        // (The common case, in a loop the compiler unrolls.)
+#pragma GCC unroll 8
+        for (uint64_t i = 0; i < n; ++i) lengths_[i] = s[i].size();
+    } else {
+        uint64_t* length = lengths_;
+        eachString(*target, [&](const std::string& s) { *length++ = s.size(); });
+    }
+    way_ = Way::Lengths;
+    return target;
+}
+
 qVar* qStatementWrite::part(qVar* target, const qIndexEntry& entry, int firstIndex, uint64_t count,
                             uint64_t bytes) {
     target_ = target;
@@ -301,6 +359,9 @@ void qStatementWrite::finish(bool afterError) {
             const char* name = nullptr;
             target_->storeSubArray(*record_, *entry_, firstIndex_, &err, &name, written_);
         }
+        break;
+    case Way::Lengths:
+        if (*err_ > RTE_LAST_WARNING || qWorkPollStopped()) cutBack();
         break;
     default:
         break;

@@ -12,6 +12,9 @@
 //  - a part write (the elements an index list selects) journals the old
 //    content of just those elements and writes in place; a Stop writes
 //    the journal back over what the statement reached;
+//  - an append to every string of a variable (s &= t) journals the old
+//    length of each string and appends in place: the old text is a prefix
+//    of the new, so a Stop or a failure cuts each string back to it;
 //  - a tiny write (few elements and few bytes, so that its time is bounded
 //    whatever the values) writes in place with the Stop held to its end;
 //  - when memory has no room for the fresh record or the journal, or
@@ -42,6 +45,7 @@ public:
         Direct,   // into the variable: nothing can stop the write
         Fresh,    // into a fresh record that takes the variable's place
         Journal,  // in place, the selected elements' old content journalled
+        Lengths,  // in place, each string's old length journalled (an append)
         Held,     // in place with the Stop held (tiny, or no room)
     };
 
@@ -97,6 +101,13 @@ public:
     // the selection covers much of it, or when the selection grows the
     // target). Null as for whole().
     qVar* part(qVar* target, const qIndexEntry& entry, int firstIndex, uint64_t count, uint64_t bytes);
+    // The record an append to each string of `target` writes into: the
+    // target itself, the length of each of its strings journalled first
+    // (rank 1 or 2); held when memory has no room for the journal and
+    // `appendBytes` more, or when the write is tiny (`tinyWrite`). A Stop,
+    // an error or an exception before finish() cuts every string back to
+    // its journalled length.
+    qVar* appending(qVar* target, uint64_t appendBytes, bool tinyWrite);
     // The target itself with the Stop held: the fallback when memory has
     // no room for what whole() or part() would keep, for the writers that
     // make their own fresh value (a transform, a read).
@@ -170,11 +181,14 @@ private:
     void keepOperands(qExStack* stack, int operands);
     bool restoreOperands();
     void releaseOperands();
+    // Every string of the target cut back to its journalled length.
+    void cutBack();
 
     int* err_;
     const char** errName_;
     qVar* target_ = nullptr;
     qVar* record_ = nullptr;   // Fresh: the record; Journal: the journal
+    uint64_t* lengths_ = nullptr;  // Lengths: each string's old length
     const qIndexEntry* entry_ = nullptr;
     int firstIndex_ = 1;
     uint64_t written_ = 0;

@@ -94,8 +94,10 @@ int vectorPositions(const qVar& v, int firstIndex, uint32_t bound, bool forWrite
     if (s.length && !s.table) return RTE_OUT_OF_MEMORY;
     s.greatest = 0;
     qWorkPollStepper pace(s.length);
+    // A real array's elements read in place, without a call each.
+    const double* direct = v.data->realData();
     for (uint32_t e = 0; e < s.length; ++e) {
-        int code = positionOf(v.data->realAt(e), firstIndex, bound, forWrite, s.table[e]);
+        int code = positionOf(direct ? direct[e] : v.data->realAt(e), firstIndex, bound, forWrite, s.table[e]);
         if (code) return code;
         if (s.table[e] > s.greatest) s.greatest = s.table[e];
         // A stopped statement ends before any element moves.
@@ -329,8 +331,26 @@ void qVar::storeSubArray(const qVar& value, const qIndexEntry& entry, int firstI
     // the first `limit` of the walk at most; with `pace`, a stop ends the
     // walk. The elements written.
     auto walk = [&](const qVar& from, qWorkPollStepper* pace, uint64_t limit) {
-        uint32_t c[qMaxRank] = {};
         uint64_t done = 0;
+        // A real vector written from a real vector or number at an index
+        // vector's positions: the same walk, each element moved without
+        // the calls of the general one.
+        double* into = n == 1 && free == 1 && plan.d[0].kind == VECTOR && type == VT_REAL && from.type == VT_REAL
+                           ? data->realData()
+                           : nullptr;
+        const double* out = into && from.rank == 1 ? from.data->realData() : nullptr;
+        if (into && (out || from.rank == 0)) {
+            const uint32_t* at = plan.d[0].table;
+            const uint64_t end = limit < plan.d[0].length ? limit : plan.d[0].length;
+            const double one = out ? 0.0 : from.data->realValue();
+            while (done < end) {
+                into[at[done]] = out ? out[done] : one;
+                ++done;
+                if (pace && pace->step()) break;
+            }
+            return done;
+        }
+        uint32_t c[qMaxRank] = {};
         do {
             if (done == limit) break;
             for (int i = 0; i < n; ++i) p[i] = plan.position(i, c);

@@ -132,6 +132,12 @@ struct qVar {
     // ---------------------------------------------------- statements
     void assign(qExStack& stack, int* err, const char** errName);
     void maskedAssign(qExStack& stack, int* err, const char** errName, int flag);
+    // The masked assignment made into this fresh record in place of `old`,
+    // in one pass: the value where the mask selects, old's element
+    // elsewhere (old a real vector, the value real, of its shape or one
+    // number, the mask a Boolean array of its shape). Falls back to a copy
+    // of old and maskedAssign where the kinds have no such pass.
+    void maskedAssignOver(const qVar& old, qExStack& stack, int* err, const char** errName, int flag);
     void buildList(qExStack& stack, int n, int* err, const char** errName);
     void maskedAssignList(qExStack& stack, int n, int* err, const char** errName, int flag);
     void stackRows(qExStack& stack, int n, int* err, const char** errName);

@@ -95,6 +95,29 @@ void qVar::maskedAssign(qExStack& stack, int* err, const char** errName, int fla
     stack.pop();
 }
 
+void qVar::maskedAssignOver(const qVar& old, qExStack& stack, int* err, const char** errName, int flag) {
+    if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
+    const qVar* v = stack.peek(0);
+    const qVar* mask = stack.peek(1);
+    const uint8_t k = kind;
+    const char* shown = displayName;
+    initLikeToOverwrite(&old, old.type, err);
+    kind = k;
+    displayName = shown;
+    if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
+    if (data && v && v->data && mask && mask->data && old.data &&
+        data->maskedBlend(*old.data, *v->data, dims, mask->data, flag)) {
+        markChanged();
+        stack.pop();
+        return;
+    }
+    copyFrom(old, err);
+    kind = k;
+    displayName = shown;
+    if (*err > RTE_LAST_WARNING) { stack.pop(); return; }
+    maskedAssign(stack, err, errName, flag);
+}
+
 void qVar::buildList(qExStack& stack, int n, int* err, const char** errName) {
     if (n < 1) return;
     if (*err > RTE_LAST_WARNING) { stack.popN(n); return; }

@@ -136,6 +136,13 @@ public:
     // null for "every element"; invert 1 selects where the mask is false.
     virtual void maskedAssign(const qData& /*source*/, qDims, const qData* /*mask*/,
                               int /*invert*/) {}
+    // The same into a fresh block of `old`'s shape that nothing has written
+    // yet: source where the mask selects, old's element elsewhere, in one
+    // pass. False when this kind has no such pass (nothing written then).
+    virtual bool maskedBlend(const qData& /*old*/, const qData& /*source*/, qDims, const qData* /*mask*/,
+                             int /*invert*/) {
+        return false;
+    }
     virtual void assignImagPart(const qData& /*source*/, qDims) {}
     virtual void maskedCopyRange(uint32_t /*start*/, const qData& /*source*/,
                                  uint32_t /*count*/, const qData* /*mask*/, int /*invert*/) {}

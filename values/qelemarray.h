@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "foundation/qmemory.h"
+#include "values/qblockcopy.h"
 #include "values/qdata.h"
 #include "values/qworkpoll.h"
 
@@ -69,11 +70,12 @@ struct qMaskView {
 inline uint32_t qCount(qDims dims) { return dims ? dims[0] : 1u; }
 
 // dst[i] = src[i] (or the one value x when src is null) wherever the mask
-// byte bytes[i] is non-zero (invert: zero), for n doubles. A mask from a
-// comparison of varied data has no pattern a branch could learn, so the
-// choice is a blend of both values, eight elements at a time.
+// byte bytes[i] is non-zero (invert: zero), old[i] elsewhere (old is dst
+// itself for a write in place), for n doubles. A mask from a comparison of
+// varied data has no pattern a branch could learn, so the choice is a
+// blend of both values, eight elements at a time.
 inline void qMaskedCopyDoubles(double* dst, const double* src, double x, const char* bytes, bool invert,
-                               uint32_t n) {
+                               uint32_t n, const double* old) {
     uint32_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -90,13 +92,12 @@ inline void qMaskedCopyDoubles(double* dst, const double* src, double x, const c
         for (int k = 0; k < 4; ++k) {
             const __m128d sel = _mm_castsi128_pd(m[k]);
             const __m128d v = src ? _mm_loadu_pd(src + i + 2 * k) : one;
-            const __m128d old = _mm_loadu_pd(dst + i + 2 * k);
-            _mm_storeu_pd(dst + i + 2 * k, _mm_or_pd(_mm_and_pd(sel, v), _mm_andnot_pd(sel, old)));
+            const __m128d kept = _mm_loadu_pd(old + i + 2 * k);
+            _mm_storeu_pd(dst + i + 2 * k, _mm_or_pd(_mm_and_pd(sel, v), _mm_andnot_pd(sel, kept)));
         }
     }
 #endif
-    for (; i < n; ++i)
-        if ((bytes[i] != 0) != invert) dst[i] = src ? src[i] : x;
+    for (; i < n; ++i) dst[i] = (bytes[i] != 0) != invert ? (src ? src[i] : x) : old[i];
 }
 
 // Blocks of plain elements (doubles, truth bytes) from the one allocation
@@ -122,10 +123,11 @@ inline constexpr uint32_t qBlockPacedZeroing = 1u << 22;
 // not when qWorkPollStopped()).
 template <class T> T* qBlockNew(uint32_t n, const T* source) {
     static_assert(std::is_trivially_copyable_v<T>);
+    const bool stream = source && qBlockCopyStreams(std::size_t(n) * sizeof(T));
     if (source && n >= qBlockPacedZeroing && qWorkPollActive()) {
         auto* block = static_cast<T*>(qAlloc(qBlockBytes<T>(n), false));
         if (block && !qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
-                std::memcpy(static_cast<void*>(block + from), source + from, std::size_t(to - from) * sizeof(T));
+                qBlockCopy(block + from, source + from, std::size_t(to - from) * sizeof(T), stream);
             })) {
             qFree(block);
             return nullptr;
@@ -145,7 +147,7 @@ template <class T> T* qBlockNew(uint32_t n, const T* source) {
         return block;
     }
     void* block = qAlloc(qBlockBytes<T>(n), source == nullptr);
-    if (block && source && n) std::memcpy(block, source, std::size_t(n) * sizeof(T));
+    if (block && source && n) qBlockCopy(block, source, std::size_t(n) * sizeof(T), stream);
     return static_cast<T*>(block);
 }
 
@@ -267,7 +269,8 @@ public:
             if (m.bytes) {
                 const double x = src ? 0.0 : Tr::scalar(source);
                 qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
-                    qMaskedCopyDoubles(elems_ + from, src ? src + from : nullptr, x, m.bytes + from, m.invert, to - from);
+                    qMaskedCopyDoubles(elems_ + from, src ? src + from : nullptr, x, m.bytes + from, m.invert, to - from,
+                                       elems_ + from);
                 });
                 self().afterChange(n);
                 return;
@@ -288,6 +291,27 @@ public:
         self().afterChange(n);
     }
 
+    bool maskedBlend(const qData& old, const qData& source, qDims dims, const qData* mask, int invert) override {
+        if constexpr (std::is_same_v<T, double>) {
+            const uint32_t n = qCount(dims);
+            const qMaskView m = qMaskView::of(mask, invert);
+            const T* kept = Tr::data(old);
+            if (!elems_ || !m.bytes || !kept || kept == elems_) return false;
+            const T* src = Tr::data(source);
+            const double x = src ? 0.0 : Tr::scalar(source);
+            // Paced: a stop drops the fresh block.
+            qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
+                qMaskedCopyDoubles(elems_ + from, src ? src + from : nullptr, x, m.bytes + from, m.invert, to - from,
+                                   kept + from);
+            });
+            self().afterChange(n);
+            return true;
+        } else {
+            (void)old, (void)source, (void)dims, (void)mask, (void)invert;
+            return false;
+        }
+    }
+
     void zeroWhereMask(qDims dims, const qData* mask, int sense) override {
         if (!elems_ || !mask) return;
         uint32_t n = qCount(dims);
@@ -295,7 +319,7 @@ public:
         qMaskView m = qMaskView::of(mask, sense ? 1 : 0);
         if constexpr (std::is_same_v<T, double>) {
             if (m.bytes) {
-                qMaskedCopyDoubles(elems_, nullptr, 0.0, m.bytes, m.invert, n);
+                qMaskedCopyDoubles(elems_, nullptr, 0.0, m.bytes, m.invert, n, elems_);
                 self().afterChange(n);
                 return;
             }

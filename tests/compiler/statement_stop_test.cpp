@@ -250,6 +250,7 @@ struct Mode {
     bool noRoom = false;  // a budget that refuses the fresh record or journal
     long failAt = -1;     // the allocation of the statement that fails (from 0), -1 none
     const std::string* input = nullptr;  // the Input text (null: the table's)
+    long failCount = 1;   // how many allocations in a row fail from failAt
 };
 
 // The window as the run sees it: every question of a long operation (and
@@ -297,7 +298,7 @@ struct StopRun {
     int error = 0;
     int line = -1;
     int polls = 0;
-    bool failed = false;  // the failAt-th allocation came (and failed)
+    bool failed = false;  // the planned failures came
     std::string draft;
 };
 
@@ -332,6 +333,11 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
     sigaction(SIGINT, &action, &previous);
     std::optional<qMemBudgetScope> budget;
     std::optional<qMemFailureScope> failure;
+    auto endFailure = [&] {
+        if (!failure) return;
+        r.failed = !qMemFailurePending();
+        failure.reset();
+    };
     qLinker::resetRunState(module, true);
     ex.startRun(&module, tavTestTmp());
     ex.lineStops = true;
@@ -354,21 +360,19 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
             host.polls = 0;
             host.stopAt = stopAt;
             if (mode.noRoom) budget.emplace(qMemHeldBytes() + kNoRoomSlack);
-            if (mode.failAt >= 0) failure.emplace(mode.failAt);
+            if (mode.failAt >= 0) failure.emplace(mode.failAt, mode.failCount);
             if (stopAt == 0) host.breakLine = kStatementLine + 1;
         } else if (atStatement && host.breakLine == kStatementLine + 1 && ex.currentInstance &&
                    ex.currentInstance->line == kStatementLine + 1) {
             host.breakLine = -1;
             budget.reset();
-            r.failed = mode.failAt >= 0 && !qMemFailurePending();
-            failure.reset();
+            endFailure();
             r.next = snapshot(module);
             addCursor(r.next, input);
         }
     }
     budget.reset();
-    if (failure) r.failed = !qMemFailurePending();
-    failure.reset();
+    endFailure();
     sigaction(SIGINT, &previous, nullptr);
     ex.interruptFlag = &qExecutor::kNeverInterrupted;
     r.polls = host.polls;
@@ -565,4 +569,42 @@ TEST(StatementStop, StringsMemoryRefusesInAFreshRecordAreWrittenInPlace) {
         }
         EXPECT_GE(refusals, 8) << "the strings' blocks are refused too";
     }
+}
+
+// An append to every string journals their old lengths and grows them in
+// place. Memory that fails part way (a string's growth and its exact retry
+// both refused) cuts every string back: the run ends with "Memory
+// allocation failed" at the statement, the strings as they were. A failure
+// that meets the journal itself writes in place with the Stop held, and the
+// statement completes.
+TEST(StatementStop, AnAppendThatMemoryFailsPartWayLeavesTheStringsAsTheyWere) {
+    // Each of t's 5000 strings ("abq") outgrows the string's own room.
+    Compiled program(setup(5000) + "t &= \"0123456789abcdef\"\nPRINTLN \"done\"\n");
+    ASSERT_TRUE(program.ok);
+    qExModule& module = *program.proc.exModule;
+    const StopRun plain = runOnce(module, 0);
+    ASSERT_EQ(plain.error, 0);
+    ASSERT_NE(differing(plain.before, plain.next), "");
+    int asBefore = 0;
+    // The first allocations one by one, then every 97th to past the last.
+    for (long k = 0; k < 100000; k += k < 16 ? 1 : 97) {
+        SCOPED_TRACE(k);
+        Mode mode;
+        mode.failAt = k;
+        mode.failCount = 2;
+        const StopRun r = runOnce(module, 0, mode);
+        if (!r.failed) {
+            EXPECT_EQ(r.error, 0);
+            break;
+        }
+        if (r.error == 0) {
+            EXPECT_EQ(differing(r.next, plain.next), "");
+            continue;
+        }
+        ASSERT_EQ(r.error, RTE_OUT_OF_MEMORY) << r.draft;
+        EXPECT_EQ(r.line, kStatementLine);
+        EXPECT_EQ(differing(r.after, r.before), "");
+        ++asBefore;
+    }
+    EXPECT_GT(asBefore, 40);
 }

@@ -207,6 +207,18 @@ TEST(Memory, AFreshLargeBlockLiesOnAdvisedHugePages) {
         qFree(block);
         giveBackKeptBlocks();
     }
+    // A zeroed one comes from calloc, its fresh mapping untouched: advised
+    // from its first whole huge page on too.
+    {
+        auto* zeroed = static_cast<unsigned char*>(qAlloc(40 * kMiB, true));
+        ASSERT_NE(zeroed, nullptr);
+        const auto start = reinterpret_cast<std::uintptr_t>(zeroed);
+        const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+        EXPECT_TRUE(mappingOf(reinterpret_cast<void*>(first)).huge);
+        EXPECT_EQ(zeroed[0] | zeroed[first - start] | zeroed[40 * kMiB - 1], 0);
+        qFree(zeroed);
+        giveBackKeptBlocks();
+    }
     // Off: a block mapped on its own is not advised (one larger than the
     // heap's free end, which an earlier growth may have advised).
     HugePagesScope off(false);

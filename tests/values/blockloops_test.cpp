@@ -1,4 +1,5 @@
-// MAX and MIN of real arrays and the masked assignments of WHERE, which run
+// MAX and MIN of real arrays and the masked assignments of WHERE (in place
+// and into a fresh array beside the old one), which run
 // several elements at a time: against the element-by-element rule on random
 // arrays (fixed seed) full of NaNs, signed zeros, ties and odd lengths.
 #include <gtest/gtest.h>
@@ -77,7 +78,9 @@ TEST(BlockLoops, MaskedAssignmentsTakeExactlyTheSelectedElements) {
         auto mask = boolVecN(n);
         for (uint32_t i = 0; i < n; ++i) mask->boolData()[i] = static_cast<char>(rng() % 3 == 0 ? 0 : rng() % 4);
         const int invert = rng() % 2;
-        const int form = rng() % 3;  // from an array, from a scalar, zeros where not kept
+        // From an array, from a scalar, zeros where not kept; from an array
+        // and from a scalar into a fresh array, the target's elements kept.
+        const int form = rng() % 5;
         const double scalar = source.empty() ? 4.0 : source[0];
         std::vector<double> want = target;
         for (uint32_t i = 0; i < n; ++i) {
@@ -87,14 +90,26 @@ TEST(BlockLoops, MaskedAssignmentsTakeExactlyTheSelectedElements) {
                 // false (sense 1) or true (sense 0).
                 if (invert ? !set : set) want[i] = 0.0;
             } else if (set != (invert != 0)) {
-                want[i] = form == 0 ? source[i] : scalar;
+                want[i] = form % 3 == 0 ? source[i] : scalar;
             }
         }
         auto a = realVecFrom(target);
         auto s = realVecFrom(source);
-        if (form == 0) a->maskedAssign(*s, a.dims, mask.v.get(), invert);
-        else if (form == 1) a->maskedAssign(qReal(scalar), a.dims, mask.v.get(), invert);
-        else a->zeroWhereMask(a.dims, mask.v.get(), invert);
+        if (form >= 3) {
+            // What the fresh array held before must not show through.
+            auto fresh = realVecFrom(std::vector<double>(n, -12345.0));
+            const bool blended = form == 3 ? fresh->maskedBlend(*a, *s, a.dims, mask.v.get(), invert)
+                                           : fresh->maskedBlend(*a, qReal(scalar), a.dims, mask.v.get(), invert);
+            ASSERT_TRUE(blended);
+            for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(bitsOf(a->realAt(i)), bitsOf(target[i]));
+            a = std::move(fresh);
+        } else if (form == 0) {
+            a->maskedAssign(*s, a.dims, mask.v.get(), invert);
+        } else if (form == 1) {
+            a->maskedAssign(qReal(scalar), a.dims, mask.v.get(), invert);
+        } else {
+            a->zeroWhereMask(a.dims, mask.v.get(), invert);
+        }
         for (uint32_t i = 0; i < n; ++i)
             ASSERT_EQ(bitsOf(a->realAt(i)), bitsOf(want[i])) << "round " << round << " element " << i << " form " << form;
     }
