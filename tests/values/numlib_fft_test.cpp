@@ -3,6 +3,7 @@
 #include "foundation/qmemory.h"
 #include "numlib_test_util.h"
 #include "values/qruntimeerror.h"
+#include "values/qworkpoll.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 // Products and sums are rounded one by one, never fused.
 #if defined(__clang__)
@@ -265,3 +269,58 @@ TEST(NumlibFft, ScratchRowFailureAndWarnings) {
 }
 
 } // namespace
+
+namespace {
+
+// The pages of a block the system has only just handed out are mapped as
+// they are first touched. A transform over such a block takes them in runs
+// between its polls, so that a stop is not kept waiting behind the faults of
+// the whole block (the bit-reversal tiles touch every page within their
+// first few). At each poll, the pages mapped so far must be few runs more
+// than at the one before.
+struct PageCounter : qWorkPoll {
+    double* block = nullptr;
+    std::size_t bytes = 0;
+    std::size_t mostNew = 0;  // the most pages mapped between two polls
+    std::size_t before = 0;
+    int polls = 0;
+    std::size_t resident() const {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> in((bytes + page - 1) / page);
+        if (mincore(block, bytes, in.data()) != 0) return 0;
+        return static_cast<std::size_t>(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+    }
+    bool stopRequested() override {
+        const std::size_t now = resident();
+        mostNew = std::max(mostNew, now - std::min(now, before));
+        before = now;
+        ++polls;
+        return false;
+    }
+};
+
+TEST(NumlibFft, AFreshBlocksPagesComeBetweenPolls) {
+    const long n = 1L << 22;  // 32 MiB a half
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
+    std::vector<double> re(static_cast<std::size_t>(n));
+    for (long k = 0; k < n; ++k) re[static_cast<std::size_t>(k)] = std::sin(0.001 * static_cast<double>(k));
+    void* fresh = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(fresh, MAP_FAILED);
+    madvise(fresh, bytes, MADV_NOHUGEPAGE);  // pages of the base size, counted one by one
+    PageCounter counter;
+    counter.block = static_cast<double*>(fresh);
+    counter.bytes = bytes;
+    ASSERT_EQ(counter.resident(), 0u);
+    {
+        qWorkPollScope scope(&counter, 0);
+        fftRadix2(n, re.data(), counter.block, +1);
+    }
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(counter.resident(), bytes / page);
+    EXPECT_GT(counter.polls, 16);
+    // A run is 2 MiB; a poll may see the end of one and the next.
+    EXPECT_LE(counter.mostNew, 2 * (std::size_t{2} << 20) / page);
+    munmap(fresh, bytes);
+}
+
+}  // namespace

@@ -92,6 +92,21 @@ void bitReversePermute(long n, double* re, double* im) {
         for (int k = 0; k < width; ++k) r |= ((v >> k) & 1) << (width - 1 - k);
         return r;
     };
+    // Memory the system has only just handed out (the imaginary half of a
+    // promoted real vector) is mapped when first touched; the tiles touch
+    // every page of it within their first few, so the faults of the whole
+    // block would come between two polls (over a hundred milliseconds for
+    // 128 MB on a machine whose pages are slow to come). They are taken
+    // first, in order, a run of pages between two polls: each page is
+    // written with its own value, which takes one fault and changes nothing.
+    const long page = 4096 / static_cast<long>(sizeof(double));
+    const long run = (2L << 20) / static_cast<long>(sizeof(double));
+    for (double* half : {re, im})
+        for (long from = 0; from < n; from += run) {
+            if (qWorkPollStop()) return;
+            for (long k = from; k < n && k < from + run; k += page)
+                __atomic_fetch_or(reinterpret_cast<unsigned long long*>(half + k), 0ULL, __ATOMIC_RELAXED);
+        }
     long revQ[1L << q];
     for (long v = 0; v < t; ++v) revQ[v] = rev(v, q);
     double bufR[2][1L << (2 * q)], bufI[2][1L << (2 * q)];
