@@ -9,6 +9,9 @@
 namespace {
 
 TEST(OperandStack, PoppedRealTemporaryIsRecycled) {
+    // An empty pool draws on the process's reserve, which earlier runs may
+    // have filled: it starts empty here.
+    qScalarReserve::clear();
     qExStack s(5);
     ASSERT_TRUE(s.usable());
     qVar* t = realTemp(2.5);
