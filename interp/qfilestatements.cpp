@@ -51,6 +51,20 @@ bool fileCheck(qVar& v, int* err, const char** errName, bool stringToo = false) 
     return true;
 }
 
+// After a step of a read from a file: a stop taken is a User Break and a
+// failed file a File Read error of `file`; either ends the statement.
+bool readStepEnded(qDataFile& f, qVar* file, int* err, const char** errName) {
+    if (qReadPollTakeStop()) {
+        qSetError(err, errName, RTE_USER_BREAK, nullptr);
+        return true;
+    }
+    if (f.bad()) {
+        qSetError(err, errName, RTE_FILE_READ, file);
+        return true;
+    }
+    return false;
+}
+
 // Readiness of a file for reading: open an existing closed file; a file
 // that is still closed or whose stream is bad cannot be read.
 qDataFile* readyForReading(qVar& v, int* err, const char** errName, bool textOnly) {
@@ -321,14 +335,7 @@ void qVar::readValues(qExStack& stack, int n, int* err, const char** errName) {
                 }
                 const int whole = v->data->readDataFile(v->dims, *f);
                 v->markChanged();
-                if (qReadPollTakeStop()) {
-                    qSetError(err, errName, RTE_USER_BREAK, nullptr);
-                    break;
-                }
-                if (f->bad()) {
-                    qSetError(err, errName, RTE_FILE_READ, this);
-                    break;
-                }
+                if (readStepEnded(*f, this, err, errName)) break;
                 // A binary file that ended inside the value: what was there
                 // is read, and the end is reported as for a value with
                 // nothing left.
@@ -457,14 +464,7 @@ void qVar::readTable(qExStack& stack, int n, int* err, const char** errName) {
                     if (c == std::char_traits<char>::eof() || c == '\n' || !s) break;
                 }
             }
-            if (qReadPollTakeStop()) {
-                qSetError(err, errName, RTE_USER_BREAK, nullptr);
-                break;
-            }
-            if (f->bad()) {
-                qSetError(err, errName, RTE_FILE_READ, this);
-                break;
-            }
+            if (readStepEnded(*f, this, err, errName)) break;
         }
     };
     writes.run(read, [&] { start.restore(*f); });

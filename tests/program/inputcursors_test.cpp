@@ -11,6 +11,7 @@
 
 #include "editors/qprogtextinput.h"
 #include "interp/qinputcursor.h"
+#include "tests/common/inputtext.h"
 #include "tests/common/programrun_check.h"
 
 namespace {
@@ -59,10 +60,7 @@ TEST(InputCursors, TheWindowsAndTavrunsInputTextReadAlike) {
         tavCompiledProgram program(source);
         ASSERT_TRUE(program.ok()) << program.messages() << source;
         qProgText editorText(0, true);
-        for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-            editorText.insertLine(i, lines[i].data(), static_cast<int>(lines[i].size()));
-        editorText.deleteLine(static_cast<int>(lines.size()));
-        editorText.rewindRead();
+        tavFillInputText(editorText, lines);
         qProgTextInput editorCursor(editorText);
         qLineInputCursor plainCursor(text);
         const tavRunEnd window = runOver(program, editorCursor);

@@ -18,6 +18,7 @@
 #include "editors/qprogtextinput.h"
 #include "interp/qinputcursor.h"
 #include "tests/common/numbersof.h"
+#include "tests/common/inputtext.h"
 #include "tests/common/programrun_check.h"
 #include "values/qruntimeerror.h"
 
@@ -133,10 +134,7 @@ TEST(ProgramResults, ReadlnAfterAReadThatEndedALine) {
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
     qProgText editorText(0, true);
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-        editorText.insertLine(i, lines[i].data(), static_cast<int>(lines[i].size()));
-    editorText.deleteLine(static_cast<int>(lines.size()));
-    editorText.rewindRead();
+    tavFillInputText(editorText, lines);
     qProgTextInput editorCursor(editorText);
     qLineInputCursor plainCursor(text);
     for (qInputCursor* cursor : {static_cast<qInputCursor*>(&editorCursor), static_cast<qInputCursor*>(&plainCursor)}) {
