@@ -102,12 +102,3 @@ TEST(TavrunEdges, PathsAndDialogTextsAreEscaped) {
     EXPECT_TRUE(has(r.err, "-> OK \"" + std::string(256, 'w') + "\" (cut to 256 characters)\n")) << r.err;
     EXPECT_TRUE(has(r.err, "-> \"/tmp/x\\x1By.txt\"")) << r.err;
 }
-
-// The help states each limit a user can meet.
-TEST(TavrunEdges, TheHelpStatesEveryLimit) {
-    const Result h = run({"--help"});
-    EXPECT_EQ(h.status, 0);
-    for (const char* part : {"at most 256", "1 to 100000", "from 0 to 1024", "a thread that", "less 16 MiB",
-                             "64 MiB", "32,767", "500 characters"})
-        EXPECT_TRUE(has(h.out, part)) << part;
-}

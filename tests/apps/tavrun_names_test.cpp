@@ -454,12 +454,13 @@ TEST(TavrunMessages, BytesThatAreNotTextAreEscaped) {
     EXPECT_TRUE(has(u.err, "tavrun: unknown option --bad\\x1B[2J\\xFF\n")) << u.err;
 }
 
-// The usage names every limit a file meets.
+// The usage names every limit a user or a file meets.
 TEST(TavrunLimits, TheUsageListsEveryLimit) {
     const Result h = run({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* part : {"64 MiB", "refused from its size", "32,767", "500 characters", "byte-order",
-                             "71  not enough memory", "linking", "\\xHH"})
+                             "71  not enough memory", "linking", "\\xHH", "at most 256", "1 to 100000",
+                             "from 0 to 1024", "a thread that", "less 16 MiB"})
         EXPECT_TRUE(has(h.out, part)) << part;
 }
 
