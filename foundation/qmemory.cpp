@@ -160,7 +160,7 @@ void* qmem::freshBlock(std::size_t bytes, bool zero, Form form) noexcept {
         // A large zeroed block is calloc's fresh mapping, not yet touched:
         // advised, its whole huge pages are faulted 2 MiB at a time as the
         // statement writes it (a real array of 40 MB: 20 faults, not 10,000).
-        if (block && zero && bytes >= kHugePage && gHugePages.load(std::memory_order_relaxed) && qmem::fromLibrary())
+        if (block && zero && bytes >= kHugePage && qmem::fromLibrary())
             adviseHugePages(block, m.xSize(block));
         return block;
     }
