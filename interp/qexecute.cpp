@@ -552,8 +552,8 @@ static uint64_t textOf(const qVar* v) {
 // CLEAR of one variable: an array's zeros (strings "0") go into a fresh
 // record of its shape that takes its place once whole (qStatementWrite),
 // so that a Stop while they are made leaves the old elements; a scalar,
-// a tiny array or one memory has no room for a second of is cleared in
-// place.
+// a tiny array, numbers up to a flat write's limit or an array memory has
+// no room for a second of is cleared in place.
 static void clearVariable(qExecutor& ex, qVar* v) {
     if (!v->data || v->rank < 1) {
         v->clearData();
@@ -561,7 +561,9 @@ static void clearVariable(qExecutor& ex, qVar* v) {
     }
     qStatementWrite w(ex);
     const uint64_t n = v->elementCount();
-    qVar* into = w.whole(v, false, qStatementWrite::tiny(n, textOf(v)), n * qStatementWrite::elementBytes(v->type));
+    const uint64_t bytes = n * qStatementWrite::elementBytes(v->type);
+    const bool inPlace = qStatementWrite::tiny(n, textOf(v)) || (v->type != VT_STRING && qStatementWrite::flat(bytes));
+    qVar* into = w.whole(v, false, inPlace, bytes);
     if (!into) return;
     if (into != v) {
         int err = 0;
@@ -2325,11 +2327,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         qVar* t = L.local(n);
         qVar* v = L.top(0);
         // A program array is copied element by element (a temporary is
-        // taken over whole, and a scalar is one element).
+        // taken over whole, and a scalar is one element); numbers over an
+        // array of their shape and type are a flat write.
         if (errorCode <= RTE_LAST_WARNING && t && v && v != t && v->data && v->rank >= 1 &&
             (v->flags & VF_PROGRAM_OWNED)) {
-            writeWhole(*this, t, false, qStatementWrite::tiny(v->elementCount(), textOf(v)),
-                       qStatementWrite::bytesOf(*v), !qVar::dimsDiffer(*t, *v) && t->type == v->type, 1,
+            const bool fits = t->data && !qVar::dimsDiffer(*t, *v) && t->type == v->type;
+            const uint64_t bytes = qStatementWrite::bytesOf(*v);
+            writeWhole(*this, t, false,
+                       qStatementWrite::tiny(v->elementCount(), textOf(v)) ||
+                           (fits && v->type != VT_STRING && qStatementWrite::flat(bytes)),
+                       bytes, fits, 1,
                        [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); }, 1);
         } else if (t) {
             t->assign(*operandStack, &errorCode, &errorVarName);
@@ -2346,8 +2353,13 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         if (errorCode <= RTE_LAST_WARNING && t && mask && mask->rank >= 1) {
             const qVar* value = L.top(0);
             const uint64_t n = mask->elementCount();
-            const bool tinyWrite = qStatementWrite::tiny(n, textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1));
             const bool inPlaceFits = !value || !value->data || value->type <= t->type;
+            // Numbers chosen by the mask over numbers of the same type are
+            // a flat write.
+            const bool flat = t->data && t->type != VT_STRING && value && value->data && value->type == t->type &&
+                              qStatementWrite::flat(n * qStatementWrite::elementBytes(t->type));
+            const bool tinyWrite =
+                flat || qStatementWrite::tiny(n, textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1));
             // A real vector under a mask of its shape, given real values:
             // the fresh record is written in one pass, the value where the
             // mask selects and the old element elsewhere, instead of a copy

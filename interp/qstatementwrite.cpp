@@ -11,6 +11,7 @@
 #include "values/qruntimeerror.h"
 #include "values/qworkpoll.h"
 
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -48,6 +49,16 @@ uint64_t qStatementWrite::textBytes(const qVar& v, uint64_t upTo) {
     }
     return bytes;
 }
+
+namespace {
+std::atomic<uint64_t> gFlatBytes{qStatementWrite::kFlatBytes};
+}  // namespace
+
+bool qStatementWrite::flat(uint64_t bytes) { return bytes <= gFlatBytes.load(std::memory_order_relaxed); }
+
+qStatementWrite::FlatLimit::FlatLimit(uint64_t bytes) : previous_(gFlatBytes.exchange(bytes)) {}
+
+qStatementWrite::FlatLimit::~FlatLimit() { gFlatBytes.store(previous_); }
 
 bool qStatementWrite::intoVariable(uint64_t elements, uint64_t steps, uint64_t freshBytes) {
     if (!qWorkPollActive()) return true;

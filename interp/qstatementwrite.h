@@ -16,7 +16,9 @@
 //    length of each string and appends in place: the old text is a prefix
 //    of the new, so a Stop or a failure cuts each string back to it;
 //  - a tiny write (few elements and few bytes, so that its time is bounded
-//    whatever the values) writes in place with the Stop held to its end;
+//    whatever the values), and a flat one (numbers copied, zeroed or
+//    chosen by a mask, up to some tens of megabytes: its time is that of
+//    its memory), writes in place with the Stop held to its end;
 //  - when memory has no room for the fresh record or the journal, or
 //    refuses what the write makes in the record (the text of its strings),
 //    the statement falls back here, once, to writing in place with the
@@ -58,6 +60,26 @@ public:
     static bool tiny(uint64_t elements, uint64_t bytes) {
         return elements <= kTinyElements && bytes <= kTinyBytes;
     }
+    // A write that only moves numbers - a copy of an array of the same
+    // shape and type, zeros, values a mask chooses - takes the time of its
+    // memory whatever the values are: up to kFlatBytes it writes in place
+    // with the Stop held (a few tens of milliseconds at the memory speed of
+    // a slow machine), which spares the second block a fresh record takes
+    // and the traffic of writing it. A larger one goes into a fresh record.
+    static constexpr uint64_t kFlatBytes = uint64_t{64} << 20;
+    static bool flat(uint64_t bytes);
+    // Lowers the limit of flat writes while it lives, so that a test sees
+    // the fresh record of a flat write of its sizes.
+    class FlatLimit {
+    public:
+        explicit FlatLimit(uint64_t bytes);
+        ~FlatLimit();
+        FlatLimit(const FlatLimit&) = delete;
+        FlatLimit& operator=(const FlatLimit&) = delete;
+
+    private:
+        uint64_t previous_;
+    };
     // Whether work whose result of `elements` would take `freshBytes` in a
     // fresh block (`steps` operations an element) writes straight into the
     // variable it is assigned to, with the Stop held to the assignment:

@@ -408,7 +408,8 @@ Main - Execution Error (line 3): Index out of range (i)
                "shape declaration) or inside a call of a user library: Stop (F5), or "
                "the question \"... Interrupt Process?\" that Pause and Close ask then, answered Yes; or "
                "Ctrl+C in tavrun. The message pane shows `Main - (line N): User Break`. The statement of that "
-               "line leaves every variable as it was before it, or - when memory had no room for a copy of "
+               "line leaves every variable as it was before it, or - when its write was short (a few elements, "
+               "numbers copied, cleared or chosen by a mask up to 64 MB) or memory had no room for a copy of "
                "the variable it wrote - finishes first. A Stop at any other "
                "moment ends the run without a message.")
     er.keyword("User Break", "userbreak")

@@ -30,6 +30,7 @@
 #include "interp/qexmodule.h"
 #include "interp/qinputcursor.h"
 #include "interp/qlinker.h"
+#include "interp/qstatementwrite.h"
 #include "output/qplaindraft.h"
 #include "tests/common/tavtest.h"
 #include "values/qdatafile.h"
@@ -89,6 +90,9 @@ struct Case {
     // Without room it then fails with "Memory allocation failed", every
     // variable as it was.
     const char* whyNeedsRoom = nullptr;
+    // A flat write (numbers copied, zeroed or chosen by a mask): up to its
+    // limit it writes in place with the Stop held.
+    bool flat = false;
 };
 
 const Case kCases[] = {
@@ -96,7 +100,7 @@ const Case kCases[] = {
     {"real result into y (one operator)", "y = x * 2"},
     {"element function into y", "y = SIN(x)"},
     {"element function of y into y", "y = EXP(y) - 1"},
-    {"program array copied into y", "y = x", "the copy of a program array asks nothing yet"},
+    {"program array copied into y", "y = x", "the copy of a program array asks nothing yet", nullptr, true},
     {"string array copied into t", "t = s", "the copy of a string array asks nothing yet"},
     {"complex result into z", "z = c * 2 + 1", nullptr, "a complex result always takes a block of its own"},
     {"boolean result into bb", "bb = x > 1.5", "a comparison asks nothing yet"},
@@ -123,15 +127,15 @@ const Case kCases[] = {
     {"READTAB INPUT into y and s", "READTAB INPUT y, s"},
     {"READTAB INPUT into a variable named twice", "READTAB INPUT s, s"},
     {"READLN INPUT into a string array", "READLN INPUT s"},
-    {"masked assignment of an array", "WHERE m y = x"},
-    {"masked assignment of a scalar", "WHERE m y = 0.5"},
+    {"masked assignment of an array", "WHERE m y = x", nullptr, nullptr, true},
+    {"masked assignment of a scalar", "WHERE m y = 0.5", nullptr, nullptr, true},
     {"masked assignment of a complex array into a real one", "WHERE m y = c", nullptr, "y becomes complex: twice its memory"},
     {"masked assignment of a string", "WHERE m s = \"zz\""},
     {"masked assignment of a list", "WHERE m y = LIST", nullptr, "the list's values are an array of their own"},
     {"indexed assignment of an array", "y[k] = x"},
     {"indexed assignment of a scalar", "s[k] = \"e\""},
     {"indexed assignment of a part", "w[kw] = 0.5"},
-    {"CLEAR of a real array", "CLEAR y", "the zeros come whole from the allocator: nothing to ask between"},
+    {"CLEAR of a real array", "CLEAR y", "the zeros come whole from the allocator: nothing to ask between", nullptr, true},
     {"CLEAR of a string array", "CLEAR s"},
     {"shape declaration refilling y", "y[5000] : 2.5", "the fill of a fresh block asks nothing yet"},
     {"shape declaration reshaping y", "y[2500, 2] : 1", "the fill of a fresh block asks nothing yet", "a new shape is a new block"},
@@ -440,10 +444,14 @@ int stopsInside(qExModule& module, const StopRun& plain, const StopRun& asked, M
     return before;
 }
 
-// The table over arrays of n elements.
-void stopEveryStatement(int n) {
+// The table over arrays of n elements; `flatHeld`: only its flat writes,
+// which over 5000 elements are under their limit and hold the Stop (the
+// table's other runs over 5000 elements lower the limit, so that those
+// writes take fresh records there).
+void stopEveryStatement(int n, bool flatHeld = false) {
     writeFiles(tavTestTmp());
     for (const Case& c : kCases) {
+        if (flatHeld && !c.flat) continue;
         SCOPED_TRACE(std::string(c.about) + " over " + std::to_string(n));
         std::string statement = c.statement;
         if (n != 5000)
@@ -480,29 +488,42 @@ void stopEveryStatement(int n) {
         }
 
         // Over 5000 elements no write is tiny.
-        const bool roomy = n == 5000;
+        const bool roomy = n == 5000 && !flatHeld;
         const int stops = stopsInside(module, plain, asked, {}, false, roomy);
         {
             SCOPED_TRACE("SIGINT");
             const int interrupted = stopsInside(module, plain, asked, {true, false}, false, roomy);
-            if (n == 5000 && !c.whyNotStopped) {
+            if (roomy && !c.whyNotStopped) {
                 EXPECT_GE(interrupted, 2) << "stopped inside at least twice";
+            }
+            if (flatHeld) {
+                EXPECT_EQ(interrupted, 0) << "a flat write holds the Stop to its end";
             }
         }
         {
             SCOPED_TRACE("no room");
             stopsInside(module, plain, asked, {false, true}, c.whyNeedsRoom != nullptr);
         }
-        if (n == 5000 && !c.whyNotStopped) {
+        if (roomy && !c.whyNotStopped) {
             EXPECT_GE(stops, 2) << "stopped inside at least twice";
+        }
+        if (flatHeld) {
+            EXPECT_EQ(stops, 0) << "a flat write holds the Stop to its end";
         }
     }
 }
 
 }  // namespace
 
-// Over 5000 elements no write is tiny; over 600 each is, and holds the Stop.
-TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) { stopEveryStatement(5000); }
+// Over 5000 elements no write is tiny (nor flat, its limit lowered); over
+// 600 each is tiny, and holds the Stop.
+TEST(StatementStop, AStopAtEveryPollLeavesEveryVariableAsItWasOrWhole) {
+    qStatementWrite::FlatLimit fresh(0);
+    stopEveryStatement(5000);
+}
+
+// Flat writes under their limit write in place with the Stop held.
+TEST(StatementStop, AStopAtEveryPollOfAFlatWriteLeavesItWhole) { stopEveryStatement(5000, true); }
 
 TEST(StatementStop, AStopAtEveryPollOfATinyWriteLeavesItWhole) { stopEveryStatement(600); }
 
@@ -607,4 +628,34 @@ TEST(StatementStop, AnAppendThatMemoryFailsPartWayLeavesTheStringsAsTheyWere) {
         ++asBefore;
     }
     EXPECT_GT(asBefore, 40);
+}
+
+// At the real limit of a flat write: arrays of exactly its bytes are written
+// in place with the Stop held, so a stop at the first question still gives
+// the whole statement; one element more takes a fresh record, and the same
+// stop leaves y as it was.
+TEST(StatementStop, AFlatWriteHoldsTheStopUpToItsLimitOnly) {
+    const uint64_t atLimit = qStatementWrite::kFlatBytes / sizeof(double);
+    for (const char* statement : {"y = x", "WHERE m y = x"}) {
+        for (const uint64_t n : {atLimit, atLimit + 1}) {
+            SCOPED_TRACE(std::string(statement) + " over " + std::to_string(n));
+            std::string text = "x = 1 .. 2 LEN " + std::to_string(n) + "\ny = x * 0 + 7\nm = x > 1.5\n";
+            for (int line = 3; line < kStatementLine; ++line) text += "a = " + std::to_string(line) + "\n";
+            Compiled program(text + statement + "\nPRINTLN \"done\"\n");
+            ASSERT_TRUE(program.ok);
+            qExModule& module = *program.proc.exModule;
+            const StopRun asked = runOnce(module, 0);
+            ASSERT_EQ(asked.error, 0) << asked.draft;
+            ASSERT_NE(differing(asked.before, asked.next), "");
+            const StopRun r = runOnce(module, 1);
+            EXPECT_GE(r.polls, 1);
+            EXPECT_EQ(r.error, RTE_USER_BREAK) << r.draft;
+            EXPECT_EQ(r.line, kStatementLine);
+            if (n == atLimit) {
+                EXPECT_EQ(differing(r.after, asked.next), "") << "held to the statement's end";
+            } else {
+                EXPECT_EQ(differing(r.after, r.before), "") << "a fresh record, dropped";
+            }
+        }
+    }
 }
