@@ -4,7 +4,9 @@
 # (real, complex, strings), results of operators and functions, copies,
 # CLEAR, indexed and masked assignments. Given tavrun executables it runs
 # them interleaved (bench/interleave.sh) on one thread, and prints each
-# program's median processor time (user and system) per executable; with
+# program's median processor time (user and system) per executable, less
+# the setup's (base) and divided by the repeats: the milliseconds of one
+# statement; with
 # TAV_BENCH_CALLGRIND=1 also the instructions of one run under callgrind
 # (those do not depend on the machine's load).
 #   bench/statement_write_bench.sh [rounds] tavrun [other-tavrun ...]
@@ -21,18 +23,20 @@ program() {
     printf 'u = 1 .. 1 LEN 500000\ns = NUMTOSTR(u)\n' >> "$work/$1.tvm"
     printf 'FOR i = 1 TO %s DO %s\nPRINTLN i\n' "$2" "$3" >> "$work/$1.tvm"
 }
+# Enough repeats that a statement's time stands above the setup's noise.
+r=${TAV_BENCH_REPEATS:-40}
 program base 0 'y = x'
-program increment 10 'y += 1'
-program subtract 10 'y -= x'
-program scale 10 'y *= 3'
-program result 10 'y = x * 2 + 1'
-program sine 10 'y = SIN(x)'
-program complex 10 'z += c'
-program append 10 's &= "a"'
-program clear 10 'CLEAR y'
-program copy 10 'y = x'
-program scatter 10 'y[k] = x'
-program masked 10 'WHERE m y = x'
+program increment $r 'y += 1'
+program subtract $r 'y -= x'
+program scale $r 'y *= 3'
+program result $r 'y = x * 2 + 1'
+program sine $r 'y = SIN(x)'
+program complex $r 'z += c'
+program append $r 's &= "a"'
+program clear $r 'CLEAR y'
+program copy $r 'y = x'
+program scatter $r 'y[k] = x'
+program masked $r 'WHERE m y = x'
 programs="base increment subtract scale result sine complex append clear copy scatter masked"
 
 . "$(dirname "$0")/interleave.sh"
@@ -46,7 +50,8 @@ if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
         done
     done
 fi
-echo "median processor time of $rounds rounds (seconds), one thread; base is the setup alone"
+echo "median processor time of $rounds rounds, one thread: base is the setup alone (seconds), each other"
+echo "program one statement over 5,000,000 elements (milliseconds: its median less base's, over $r repeats)"
 [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ] && echo "then millions of instructions under callgrind"
 printf '%-10s' program
 for exe in "$@"; do printf ' %14s' "$(interleave_name "$exe")"; done
@@ -54,7 +59,12 @@ echo
 for p in $programs; do
     printf '%-10s' "$p"
     for exe in "$@"; do
-        printf ' %14s' "$(interleave_median "$exe" "$p")"
+        if [ "$p" = base ]; then
+            printf ' %14s' "$(interleave_median "$exe" base)"
+        else
+            printf ' %14s' "$(echo "$(interleave_median "$exe" "$p") $(interleave_median "$exe" base) $r" |
+                awk '{ printf "%.2f", ($1 - $2) * 1000 / $3 }')"
+        fi
     done
     if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
         for exe in "$@"; do printf ' %10sM' "$(cat "$work/$(interleave_key "$exe").$p.ir")"; done

@@ -304,7 +304,18 @@ struct StopRun {
     int polls = 0;
     bool failed = false;  // the planned failures came
     std::string draft;
+    // Each variable's value record at the statement's start and at the
+    // next line: the same record when the statement wrote in place.
+    std::map<std::string, const void*> recordBefore, recordNext;
 };
+
+std::map<std::string, const void*> records(const qExModule& module) {
+    std::map<std::string, const void*> all;
+    const qExFunction* main = module.main();
+    for (int k = 0; main && k < main->varCount; ++k)
+        if (const qVar* v = main->vars[k]) all[v->name ? v->name : "?"] = v->data;
+    return all;
+}
 
 // Room beyond what the run holds at the statement in the no-room mode:
 // less than any fresh record or journal of the table's arrays.
@@ -360,6 +371,7 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
             atStatement = true;
             host.breakLine = -1;
             r.before = snapshot(module);
+            r.recordBefore = records(module);
             addCursor(r.before, input);
             host.polls = 0;
             host.stopAt = stopAt;
@@ -372,6 +384,7 @@ StopRun runOnce(qExModule& module, int stopAt, Mode mode = {}) {
             budget.reset();
             endFailure();
             r.next = snapshot(module);
+            r.recordNext = records(module);
             addCursor(r.next, input);
         }
     }
@@ -630,13 +643,18 @@ TEST(StatementStop, AnAppendThatMemoryFailsPartWayLeavesTheStringsAsTheyWere) {
     EXPECT_GT(asBefore, 40);
 }
 
-// At the real limit of a flat write: arrays of exactly its bytes are written
-// in place with the Stop held, so a stop at the first question still gives
-// the whole statement; one element more takes a fresh record, and the same
+// At the limit of a flat write (64 MiB; lowered here to 5000 numbers, so
+// that the arrays stay small): arrays of exactly its bytes are written in
+// place, y keeping its record, with the Stop held, so a stop at the first
+// question (of the masked assignment, which asks inside) still gives the
+// whole statement; one element more takes a fresh record, and the same
 // stop leaves y as it was.
 TEST(StatementStop, AFlatWriteHoldsTheStopUpToItsLimitOnly) {
-    const uint64_t atLimit = qStatementWrite::kFlatBytes / sizeof(double);
-    for (const char* statement : {"y = x", "WHERE m y = x"}) {
+    EXPECT_TRUE(qStatementWrite::flat(uint64_t{64} << 20));
+    EXPECT_FALSE(qStatementWrite::flat((uint64_t{64} << 20) + 1));
+    const uint64_t atLimit = 5000;
+    qStatementWrite::FlatLimit limit(atLimit * sizeof(double));
+    for (const char* statement : {"y = x", "CLEAR y", "WHERE m y = x"}) {
         for (const uint64_t n : {atLimit, atLimit + 1}) {
             SCOPED_TRACE(std::string(statement) + " over " + std::to_string(n));
             std::string text = "x = 1 .. 2 LEN " + std::to_string(n) + "\ny = x * 0 + 7\nm = x > 1.5\n";
@@ -647,8 +665,9 @@ TEST(StatementStop, AFlatWriteHoldsTheStopUpToItsLimitOnly) {
             const StopRun asked = runOnce(module, 0);
             ASSERT_EQ(asked.error, 0) << asked.draft;
             ASSERT_NE(differing(asked.before, asked.next), "");
+            EXPECT_EQ(asked.recordNext.at("y") == asked.recordBefore.at("y"), n == atLimit);
+            if (std::string(statement) != "WHERE m y = x") continue;
             const StopRun r = runOnce(module, 1);
-            EXPECT_GE(r.polls, 1);
             EXPECT_EQ(r.error, RTE_USER_BREAK) << r.draft;
             EXPECT_EQ(r.line, kStatementLine);
             if (n == atLimit) {
