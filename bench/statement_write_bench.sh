@@ -6,10 +6,10 @@
 # them interleaved (bench/interleave.sh) on one thread, and prints each
 # program's median processor time (user and system) per executable, less
 # the setup's (base) and divided by the repeats: the milliseconds of one
-# statement; with
-# TAV_BENCH_CALLGRIND=1 also the instructions of one run under callgrind
-# (those do not depend on the machine's load).
-#   bench/statement_write_bench.sh [rounds] tavrun [other-tavrun ...]
+# statement; with TAV_BENCH_CALLGRIND=1 also the instructions of one run
+# under callgrind (those do not depend on the machine's load).
+#   [TAV_BENCH_ELEMENTS=n] [TAV_BENCH_REPEATS=r] \
+#       bench/statement_write_bench.sh [rounds] tavrun [other-tavrun ...]
 set -e
 rounds=${1:-5}
 shift
@@ -17,14 +17,18 @@ shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# n elements, the statement repeated r times.
+# n elements (strings: a tenth), the statement repeated r times.
+n=${TAV_BENCH_ELEMENTS:-5000000}
 program() {
-    printf 'x = 1 .. 2 LEN 5000000\ny = x * 0 + 7\nz = x * (1 + 2i)\nc = z * 0 + 1i\nm = x > 1.5\nk = 5000000 .. 1 BY -1\n' > "$work/$1.tvm"
-    printf 'u = 1 .. 1 LEN 500000\ns = NUMTOSTR(u)\n' >> "$work/$1.tvm"
+    printf 'x = 1 .. 2 LEN %s\ny = x * 0 + 7\nz = x * (1 + 2i)\nc = z * 0 + 1i\nm = x > 1.5\nk = %s .. 1 BY -1\n' "$n" "$n" > "$work/$1.tvm"
+    printf 'u = 1 .. 1 LEN %s\ns = NUMTOSTR(u)\n' "$((n / 10))" >> "$work/$1.tvm"
     printf 'FOR i = 1 TO %s DO %s\nPRINTLN i\n' "$2" "$3" >> "$work/$1.tvm"
 }
 # Enough repeats that a statement's time stands above the setup's noise.
 r=${TAV_BENCH_REPEATS:-40}
+# (The scatter took some hundred times longer before its rewrite: a tenth.)
+rs=$((r / 10))
+[ "$rs" -ge 1 ] || rs=1
 program base 0 'y = x'
 program increment $r 'y += 1'
 program subtract $r 'y -= x'
@@ -35,7 +39,7 @@ program complex $r 'z += c'
 program append $r 's &= "a"'
 program clear $r 'CLEAR y'
 program copy $r 'y = x'
-program scatter $r 'y[k] = x'
+program scatter $rs 'y[k] = x'
 program masked $r 'WHERE m y = x'
 programs="base increment subtract scale result sine complex append clear copy scatter masked"
 
@@ -51,7 +55,8 @@ if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
     done
 fi
 echo "median processor time of $rounds rounds, one thread: base is the setup alone (seconds), each other"
-echo "program one statement over 5,000,000 elements (milliseconds: its median less base's, over $r repeats)"
+echo "program one statement over $n elements (milliseconds: its median less base's, over $r repeats,"
+echo "the scatter $rs)"
 [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ] && echo "then millions of instructions under callgrind"
 printf '%-10s' program
 for exe in "$@"; do printf ' %14s' "$(interleave_name "$exe")"; done
@@ -62,7 +67,9 @@ for p in $programs; do
         if [ "$p" = base ]; then
             printf ' %14s' "$(interleave_median "$exe" base)"
         else
-            printf ' %14s' "$(echo "$(interleave_median "$exe" "$p") $(interleave_median "$exe" base) $r" |
+            n=$r
+            [ "$p" = scatter ] && n=$rs
+            printf ' %14s' "$(echo "$(interleave_median "$exe" "$p") $(interleave_median "$exe" base) $n" |
                 awk '{ printf "%.2f", ($1 - $2) * 1000 / $3 }')"
         fi
     done

@@ -611,6 +611,15 @@ static void writeWhole(qExecutor& ex, qVar* target, bool keepOld, bool tinyWrite
     w.finish();
 }
 
+// Whether a compound assignment is plain arithmetic that leaves its target's
+// numbers of their own type, a few floating-point operations an element (a
+// complex division by complex numbers scales its operands: not plain).
+static bool plainArithmetic(int op, int targetType, int valueType) {
+    if (op == OP_CONCAT_ASSIGN) return false;
+    if (targetType == VT_REAL) return valueType == VT_REAL;
+    return targetType == VT_COMPLEX && (valueType == VT_REAL || (valueType == VT_COMPLEX && op != OP_DIV_ASSIGN));
+}
+
 static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVar*& r) {
     qVar* x = L.top(0);
     if (op == OP_MUL_ASSIGN && target->kind == VK_MATRIX && x && x->kind == VK_MATRIX) {
@@ -632,9 +641,10 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
     } else {
         // An array target that the value fits is computed into a fresh
         // result that takes the target's place only when it is whole
-        // (qStatementWrite); a tiny one, or one memory has no room for
-        // twice, in the target's own memory with the Stop held. Strings
-        // are appended to in place, their old lengths journalled.
+        // (qStatementWrite); a tiny one, plain arithmetic of numbers up to
+        // a flat write's limit, or one memory has no room for twice, in the
+        // target's own memory with the Stop held. Strings are appended to
+        // in place, their old lengths journalled.
         const bool strings = op == OP_CONCAT_ASSIGN;
         bool fresh = false;
         qStatementWrite w(ex);
@@ -646,7 +656,9 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
                 w.appending(target, qStatementWrite::textBytes(*x, UINT64_MAX) * copies,
                             n <= qStatementWrite::kTinyElements &&
                                 qStatementWrite::tiny(n, textOf(target) + textOf(x) * copies));
-            else if (qStatementWrite::tiny(n, 0))
+            else if (qStatementWrite::tiny(n, 0) ||
+                     (plainArithmetic(op, target->type, x->type) &&
+                      qStatementWrite::flat(n * qStatementWrite::elementBytes(target->type), true)))
                 w.held(target);
             else
                 fresh = true;

@@ -54,7 +54,10 @@ namespace {
 std::atomic<uint64_t> gFlatBytes{qStatementWrite::kFlatBytes};
 }  // namespace
 
-bool qStatementWrite::flat(uint64_t bytes) { return bytes <= gFlatBytes.load(std::memory_order_relaxed); }
+bool qStatementWrite::flat(uint64_t bytes, bool arithmetic) {
+    const uint64_t limit = gFlatBytes.load(std::memory_order_relaxed);
+    return arithmetic ? bytes <= limit / kArithmeticWeight : bytes <= limit;
+}
 
 qStatementWrite::FlatLimit::FlatLimit(uint64_t bytes) : previous_(gFlatBytes.exchange(bytes)) {}
 

@@ -17,8 +17,9 @@
 //    of the new, so a Stop or a failure cuts each string back to it;
 //  - a tiny write (few elements and few bytes, so that its time is bounded
 //    whatever the values), and a flat one (numbers copied, zeroed or
-//    chosen by a mask, up to some tens of megabytes: its time is that of
-//    its memory), writes in place with the Stop held to its end;
+//    chosen by a mask, up to some tens of megabytes, or computed by plain
+//    arithmetic, up to some megabytes: its time is that of its memory),
+//    writes in place with the Stop held to its end;
 //  - when memory has no room for the fresh record or the journal, or
 //    refuses what the write makes in the record (the text of its strings),
 //    the statement falls back here, once, to writing in place with the
@@ -66,8 +67,16 @@ public:
     // with the Stop held (a few tens of milliseconds at the memory speed of
     // a slow machine), which spares the second block a fresh record takes
     // and the traffic of writing it. A larger one goes into a fresh record.
+    // An `arithmetic` one (a compound +, -, * or / that leaves numbers of
+    // their own type) costs a few floating-point operations an element,
+    // whatever the values too, except that a subnormal operand or result
+    // costs some processors a microcode assist of about 150 cycles: its
+    // bytes count eightfold, so that even a write of subnormals throughout
+    // (8 MiB: a million reals, half a million complex numbers) ends within
+    // about a tenth of a second.
     static constexpr uint64_t kFlatBytes = uint64_t{64} << 20;
-    static bool flat(uint64_t bytes);
+    static constexpr uint64_t kArithmeticWeight = 8;
+    static bool flat(uint64_t bytes, bool arithmetic = false);
     // Lowers the limit of flat writes while it lives, so that a test sees
     // the fresh record of a flat write of its sizes.
     class FlatLimit {

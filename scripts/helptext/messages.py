@@ -409,7 +409,8 @@ Main - Execution Error (line 3): Index out of range (i)
                "the question \"... Interrupt Process?\" that Pause and Close ask then, answered Yes; or "
                "Ctrl+C in tavrun. The message pane shows `Main - (line N): User Break`. The statement of that "
                "line leaves every variable as it was before it, or - when its write was short (a few elements, "
-               "numbers copied, cleared or chosen by a mask up to 64 MB) or memory had no room for a copy of "
+               "numbers copied, cleared or chosen by a mask up to 64 MB, numbers computed by +=, -=, *= or /= without "
+               "a change of type up to 8 MB, a complex /= by complex numbers aside) or memory had no room for a copy of "
                "the variable it wrote - finishes first. A Stop at any other "
                "moment ends the run without a message.")
     er.keyword("User Break", "userbreak")

@@ -90,8 +90,9 @@ struct Case {
     // Without room it then fails with "Memory allocation failed", every
     // variable as it was.
     const char* whyNeedsRoom = nullptr;
-    // A flat write (numbers copied, zeroed or chosen by a mask): up to its
-    // limit it writes in place with the Stop held.
+    // A flat write (numbers copied, zeroed, chosen by a mask or computed by
+    // plain arithmetic): up to its limit it writes in place with the Stop
+    // held.
     bool flat = false;
 };
 
@@ -105,11 +106,11 @@ const Case kCases[] = {
     {"complex result into z", "z = c * 2 + 1", nullptr, "a complex result always takes a block of its own"},
     {"boolean result into bb", "bb = x > 1.5", "a comparison asks nothing yet"},
     {"string result into t", "t = s & \"xyz\"", nullptr, "the joined strings are new text"},
-    {"x += 1", "x += 1"},
-    {"x -= y", "x -= y"},
-    {"x *= 3", "x *= 3"},
-    {"x /= 3", "x /= 3"},
-    {"z += c (complex)", "z += c"},
+    {"x += 1", "x += 1", nullptr, nullptr, true},
+    {"x -= y", "x -= y", nullptr, nullptr, true},
+    {"x *= 3", "x *= 3", nullptr, nullptr, true},
+    {"x /= 3", "x /= 3", nullptr, nullptr, true},
+    {"z += c (complex)", "z += c", nullptr, nullptr, true},
     {"x += 1i (made complex)", "x += 1i", nullptr, "x becomes complex: twice its memory"},
     {"s &= \"abc\"", "s &= \"abc\""},
     {"indexed compound y[k] += 1", "y[k] += 1", nullptr, "the part is computed in a record of its own"},
@@ -547,6 +548,9 @@ TEST(StatementStop, AStopAtEveryPollOfATinyWriteLeavesItWhole) { stopEveryStatem
 // fallback of writing in place with the Stop held, which would complete it.
 // Each statement is stopped at its first question, which its copy asks.
 TEST(StatementStop, AStopWhileTheCopyIsMadeEndsTheStatementUnwritten) {
+    // (cm += 1 is plain arithmetic: without its limit lowered it would be
+    // written in place.)
+    qStatementWrite::FlatLimit fresh(0);
     writeFiles(tavTestTmp());
     for (const char* statement : {"FFT(cm)", "IFFTS(cm)", "FFT(cm, 1)", "SHIFFT(cm)", "cm += 1", "WHERE cm = cm cm = 0"}) {
         SCOPED_TRACE(statement);
@@ -643,34 +647,44 @@ TEST(StatementStop, AnAppendThatMemoryFailsPartWayLeavesTheStringsAsTheyWere) {
     EXPECT_GT(asBefore, 40);
 }
 
-// At the limit of a flat write (64 MiB; lowered here to 5000 numbers, so
-// that the arrays stay small): arrays of exactly its bytes are written in
-// place, y keeping its record, with the Stop held, so a stop at the first
-// question (of the masked assignment, which asks inside) still gives the
-// whole statement; one element more takes a fresh record, and the same
-// stop leaves y as it was.
+// At the limits of a flat write (64 MiB, an eighth of it for arithmetic;
+// lowered here to 40000 reals and 5000, so that the arrays stay small):
+// arrays of exactly the limit's bytes are written in place, y keeping its
+// record, with the Stop held, so a stop at the first question (of the
+// statements that ask inside) still gives the whole statement; one element
+// more takes a fresh record, and the same stop leaves y as it was.
 TEST(StatementStop, AFlatWriteHoldsTheStopUpToItsLimitOnly) {
     EXPECT_TRUE(qStatementWrite::flat(uint64_t{64} << 20));
     EXPECT_FALSE(qStatementWrite::flat((uint64_t{64} << 20) + 1));
-    const uint64_t atLimit = 5000;
-    qStatementWrite::FlatLimit limit(atLimit * sizeof(double));
-    for (const char* statement : {"y = x", "CLEAR y", "WHERE m y = x"}) {
-        for (const uint64_t n : {atLimit, atLimit + 1}) {
-            SCOPED_TRACE(std::string(statement) + " over " + std::to_string(n));
-            std::string text = "x = 1 .. 2 LEN " + std::to_string(n) + "\ny = x * 0 + 7\nm = x > 1.5\n";
-            for (int line = 3; line < kStatementLine; ++line) text += "a = " + std::to_string(line) + "\n";
-            Compiled program(text + statement + "\nPRINTLN \"done\"\n");
+    EXPECT_TRUE(qStatementWrite::flat(uint64_t{8} << 20, true));
+    EXPECT_FALSE(qStatementWrite::flat((uint64_t{8} << 20) + 1, true));
+    qStatementWrite::FlatLimit limit(40000 * sizeof(double));
+    struct Flat {
+        const char* statement;
+        uint64_t atLimit;  // elements
+        const char* target;
+        bool asksInside;  // at these sizes, with a fresh record
+    };
+    for (const Flat& f : {Flat{"y = x", 40000, "y", false}, Flat{"CLEAR y", 40000, "y", false},
+                          Flat{"WHERE m y = x", 40000, "y", true}, Flat{"y += x", 5000, "y", true},
+                          Flat{"y /= 3", 5000, "y", true}, Flat{"z *= c", 2500, "z", true}}) {
+        for (const uint64_t n : {f.atLimit, f.atLimit + 1}) {
+            SCOPED_TRACE(std::string(f.statement) + " over " + std::to_string(n));
+            std::string text = "x = 1 .. 2 LEN " + std::to_string(n) +
+                               "\ny = x * 0 + 7\nm = x > 1.5\nz = x * (1 + 2i)\nc = z * 0 + 1i\n";
+            for (int line = 5; line < kStatementLine; ++line) text += "a = " + std::to_string(line) + "\n";
+            Compiled program(text + f.statement + "\nPRINTLN \"done\"\n");
             ASSERT_TRUE(program.ok);
             qExModule& module = *program.proc.exModule;
             const StopRun asked = runOnce(module, 0);
             ASSERT_EQ(asked.error, 0) << asked.draft;
             ASSERT_NE(differing(asked.before, asked.next), "");
-            EXPECT_EQ(asked.recordNext.at("y") == asked.recordBefore.at("y"), n == atLimit);
-            if (std::string(statement) != "WHERE m y = x") continue;
+            EXPECT_EQ(asked.recordNext.at(f.target) == asked.recordBefore.at(f.target), n == f.atLimit);
+            if (!f.asksInside) continue;
             const StopRun r = runOnce(module, 1);
             EXPECT_EQ(r.error, RTE_USER_BREAK) << r.draft;
             EXPECT_EQ(r.line, kStatementLine);
-            if (n == atLimit) {
+            if (n == f.atLimit) {
                 EXPECT_EQ(differing(r.after, asked.next), "") << "held to the statement's end";
             } else {
                 EXPECT_EQ(differing(r.after, r.before), "") << "a fresh record, dropped";
