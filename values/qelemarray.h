@@ -276,7 +276,16 @@ public:
                 return;
             }
         }
-        if (src) {
+        if (!m.bytes) {
+            // No mask: every element or none, without a test an element
+            // (a copy of plain elements is a block move).
+            if (m.all && src) {
+                qWorkPollPaced(n, [&](uint32_t from, uint32_t to) { std::copy(src + from, src + to, elems_ + from); });
+            } else if (m.all) {
+                const T x = Tr::scalar(source);
+                qWorkPollPaced(n, [&](uint32_t from, uint32_t to) { std::fill(elems_ + from, elems_ + to, x); });
+            }
+        } else if (src) {
             qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
                 for (uint32_t i = from; i < to; ++i)
                     if (m.selects(i)) elems_[i] = src[i];

@@ -25,6 +25,7 @@
 
 #include "compile_test_util.h"
 #include "foundation/qmemory.h"
+#include "foundation/qworkers.h"
 #include "interp/qexecutor.h"
 #include "interp/qexfunction.h"
 #include "interp/qexmodule.h"
@@ -690,5 +691,32 @@ TEST(StatementStop, AFlatWriteHoldsTheStopUpToItsLimitOnly) {
                 EXPECT_EQ(differing(r.after, r.before), "") << "a fresh record, dropped";
             }
         }
+    }
+}
+
+// Arithmetic of a million reals runs on the worker threads, which ask for
+// Stop before each task: held, a stop at the first question still gives
+// the whole statement (8 MiB, the real limit); one element more, the same
+// stop leaves y as it was.
+TEST(StatementStop, AFlatWriteOnTheWorkersIsHeldWholeToo) {
+    struct Threads {
+        Threads() { qSetWorkThreads(4); }
+        ~Threads() { qSetWorkThreads(0); }
+    } threads;
+    const uint64_t atLimit = (qStatementWrite::kFlatBytes / qStatementWrite::kArithmeticWeight) / sizeof(double);
+    for (const uint64_t n : {atLimit, atLimit + 1}) {
+        SCOPED_TRACE(n);
+        std::string text = "x = 1 .. 2 LEN " + std::to_string(n) + "\ny = x * 0 + 7\n";
+        for (int line = 2; line < kStatementLine; ++line) text += "a = " + std::to_string(line) + "\n";
+        Compiled program(text + "y += x\nPRINTLN \"done\"\n");
+        ASSERT_TRUE(program.ok);
+        qExModule& module = *program.proc.exModule;
+        const StopRun asked = runOnce(module, 0);
+        ASSERT_EQ(asked.error, 0) << asked.draft;
+        EXPECT_EQ(asked.recordNext.at("y") == asked.recordBefore.at("y"), n == atLimit);
+        const StopRun r = runOnce(module, 1);
+        EXPECT_EQ(r.error, RTE_USER_BREAK) << r.draft;
+        EXPECT_EQ(r.line, kStatementLine);
+        EXPECT_EQ(differing(r.after, n == atLimit ? asked.next : r.before), "");
     }
 }
