@@ -9,6 +9,8 @@
 #   interleave_args   arguments given to tavrun before the program
 #   interleave_limit  seconds of the clock after which a run is ended and
 #                     counted as the limit (empty: no limit)
+#   interleave_output 1: a run's figure is the last line the program prints
+#                     (a time it measured itself), not its processor time
 
 # A file name for an executable's results.
 interleave_key() { echo "$1" | md5sum | cut -c1-8; }
@@ -43,7 +45,11 @@ interleave_run() {
                     /usr/bin/time -f "%U %S" -o "$work/time" "$_exe" $interleave_args "$work/$_p.tvm" > "$work/out" 2>&1 ||
                         { echo "$_p failed under $_exe:" >&2; cat "$work/out" >&2; }
                 fi
-                tail -1 "$work/time" | awk '{ printf "%.3f\n", $1 + $2 }' >> "$_file"
+                if [ "${interleave_output:-0}" = 1 ]; then
+                    tail -1 "$work/out" >> "$_file"
+                else
+                    tail -1 "$work/time" | awk '{ printf "%.3f\n", $1 + $2 }' >> "$_file"
+                fi
             done
         done
         _r=$((_r + 1))

@@ -4,9 +4,10 @@
 # (real, complex, strings), results of operators and functions, copies,
 # CLEAR, indexed and masked assignments. Given tavrun executables it runs
 # them interleaved (bench/interleave.sh) on one thread, and prints each
-# program's median processor time (user and system) per executable, less
-# the setup's (base) and divided by the repeats: the milliseconds of one
-# statement; with TAV_BENCH_CALLGRIND=1 also the instructions of one run
+# statement's milliseconds, measured by the program itself with CLOCK
+# around its loop (the minimum and the median of the rounds): the setup's
+# page faults, whose cost on a virtual machine depends on the host, stay
+# out of it. With TAV_BENCH_CALLGRIND=1 also the instructions of one run
 # under callgrind (those do not depend on the machine's load).
 #   [TAV_BENCH_ELEMENTS=n] [TAV_BENCH_REPEATS=r] \
 #       bench/statement_write_bench.sh [rounds] tavrun [other-tavrun ...]
@@ -17,34 +18,35 @@ shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# n elements (strings: a tenth), the statement repeated r times.
+# n elements (strings: a tenth), the statement once before the clock starts
+# (its variable then holds a value of the statement's making), then r times.
 n=${TAV_BENCH_ELEMENTS:-5000000}
+r=${TAV_BENCH_REPEATS:-100}
 program() {
+    repeats=$r
+    # (The scatter took some hundred times longer before its rewrite.)
+    [ "$1" = scatter ] && repeats=$(( r / 10 > 0 ? r / 10 : 1 ))
     printf 'x = 1 .. 2 LEN %s\ny = x * 0 + 7\nz = x * (1 + 2i)\nc = z * 0 + 1i\nm = x > 1.5\nk = %s .. 1 BY -1\n' "$n" "$n" > "$work/$1.tvm"
-    printf 'u = 1 .. 1 LEN %s\ns = NUMTOSTR(u)\n' "$((n / 10))" >> "$work/$1.tvm"
-    printf 'FOR i = 1 TO %s DO %s\nPRINTLN i\n' "$2" "$3" >> "$work/$1.tvm"
+    printf 'u = 1 .. 1 LEN %s\ns = NUMTOSTR(u)\nt = s\n' "$((n / 10))" >> "$work/$1.tvm"
+    printf '%s\nt0 = CLOCK\nFOR i = 1 TO %s DO %s\nPRINTLN (CLOCK - t0) / %s\n' "$2" "$repeats" "$2" "$repeats" >> "$work/$1.tvm"
 }
-# Enough repeats that a statement's time stands above the setup's noise.
-r=${TAV_BENCH_REPEATS:-40}
-# (The scatter took some hundred times longer before its rewrite: a tenth.)
-rs=$((r / 10))
-[ "$rs" -ge 1 ] || rs=1
-program base 0 'y = x'
-program increment $r 'y += 1'
-program subtract $r 'y -= x'
-program scale $r 'y *= 3'
-program result $r 'y = x * 2 + 1'
-program sine $r 'y = SIN(x)'
-program complex $r 'z += c'
-program append $r 's &= "a"'
-program clear $r 'CLEAR y'
-program copy $r 'y = x'
-program scatter $rs 'y[k] = x'
-program masked $r 'WHERE m y = x'
-programs="base increment subtract scale result sine complex append clear copy scatter masked"
+program increment 'y += 1'
+program subtract 'y -= x'
+program scale 'y *= 3'
+program result 'y = x * 2 + 1'
+program sine 'y = SIN(x)'
+program complex 'z += c'
+program append 's &= "a"'
+program clear 'CLEAR y'
+program copy 'y = x'
+program strings 't = s'
+program scatter 'y[k] = x'
+program masked 'WHERE m y = x'
+programs="increment subtract scale result sine complex append clear copy strings scatter masked"
 
 . "$(dirname "$0")/interleave.sh"
 interleave_args="--threads 1"
+interleave_output=1
 interleave_run "$rounds" "$programs" "$@"
 if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
     for p in $programs; do
@@ -54,24 +56,17 @@ if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
         done
     done
 fi
-echo "median processor time of $rounds rounds, one thread: base is the setup alone (seconds), each other"
-echo "program one statement over $n elements (milliseconds: its median less base's, over $r repeats,"
-echo "the scatter $rs)"
-[ "${TAV_BENCH_CALLGRIND:-0}" = 1 ] && echo "then millions of instructions under callgrind"
+echo "one statement over $n elements (strings: $((n / 10))), in milliseconds: minimum / median of $rounds rounds"
+echo "of $r repeats each (the scatter a tenth), one thread"
+[ "${TAV_BENCH_CALLGRIND:-0}" = 1 ] && echo "then millions of instructions of the whole run under callgrind"
 printf '%-10s' program
-for exe in "$@"; do printf ' %14s' "$(interleave_name "$exe")"; done
+for exe in "$@"; do printf ' %18s' "$(interleave_name "$exe")"; done
 echo
 for p in $programs; do
     printf '%-10s' "$p"
     for exe in "$@"; do
-        if [ "$p" = base ]; then
-            printf ' %14s' "$(interleave_median "$exe" base)"
-        else
-            n=$r
-            [ "$p" = scatter ] && n=$rs
-            printf ' %14s' "$(echo "$(interleave_median "$exe" "$p") $(interleave_median "$exe" base) $n" |
-                awk '{ printf "%.2f", ($1 - $2) * 1000 / $3 }')"
-        fi
+        printf ' %18s' "$(sort -n "$work/$(interleave_key "$exe").$p" | awk 'NR == 1 { lo = $1 } { a[NR] = $1 }
+            END { printf "%.2f / %.2f", lo, a[int((NR + 1) / 2)] }')"
     done
     if [ "${TAV_BENCH_CALLGRIND:-0}" = 1 ]; then
         for exe in "$@"; do printf ' %10sM' "$(cat "$work/$(interleave_key "$exe").$p.ir")"; done
