@@ -4,15 +4,17 @@
  * one read, the new one written: the blocks take turns, as a variable's
  * record and the block freed by the statement before it do), with plain
  * stores and with streaming stores (which do not read the destination's
- * lines first). What a fresh record costs above in-place writing on this
+ * lines first), the blocks on huge pages. What a fresh record costs above in-place writing on this
  * machine is at least the difference; tavrun's figures are in
  * bench/statement_write_bench.sh.
  *
- * usage: cc -O2 -o second_block second_block.c && ./second_block [N] [ROUNDS]
+ * usage: cc -O3 -o second_block second_block.c && ./second_block [N] [ROUNDS]
  * prints the milliseconds of one pass, the best of the rounds, per form. */
+#define _GNU_SOURCE
 #include <emmintrin.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <time.h>
 
 static double now(void) {
@@ -25,9 +27,13 @@ int main(int argc, char** argv) {
     const size_t n = argc > 1 ? (size_t)atol(argv[1]) & ~(size_t)1 : 5000000;
     const int rounds = argc > 2 ? atoi(argv[2]) : 5;
     const int passes = 40;
-    double* a = aligned_alloc(64, (n * sizeof(double) + 63) & ~(size_t)63);
-    double* b = aligned_alloc(64, (n * sizeof(double) + 63) & ~(size_t)63);
+    /* On huge pages, as tavrun's large blocks are. */
+    const size_t huge = (size_t)2 << 20, bytes = (n * sizeof(double) + huge - 1) & ~(huge - 1);
+    double* a = aligned_alloc(huge, bytes);
+    double* b = aligned_alloc(huge, bytes);
     if (!a || !b) return 1;
+    madvise(a, bytes, MADV_HUGEPAGE);
+    madvise(b, bytes, MADV_HUGEPAGE);
     for (size_t i = 0; i < n; ++i) a[i] = b[i] = 1.0 + (double)i * 1e-9;
     double best[3] = {1e9, 1e9, 1e9};
     for (int r = 0; r < rounds; ++r) {
