@@ -562,7 +562,8 @@ static void clearVariable(qExecutor& ex, qVar* v) {
     qStatementWrite w(ex);
     const uint64_t n = v->elementCount();
     const uint64_t bytes = n * qStatementWrite::elementBytes(v->type);
-    const bool inPlace = qStatementWrite::tiny(n, textOf(v)) || (v->type != VT_STRING && qStatementWrite::flat(bytes));
+    const bool inPlace = qStatementWrite::tinyCounted(n, [&] { return textOf(v); }) ||
+                         (v->type != VT_STRING && qStatementWrite::flat(bytes));
     qVar* into = w.whole(v, false, inPlace, bytes);
     if (!into) return;
     if (into != v) {
@@ -654,8 +655,7 @@ static void compoundAssignInto(qExecutor& ex, Loop& L, int op, qVar* target, qVa
             const uint64_t copies = x->rank == 0 ? n : 1;
             if (strings)
                 w.appending(target, qStatementWrite::textBytes(*x, UINT64_MAX) * copies,
-                            n <= qStatementWrite::kTinyElements &&
-                                qStatementWrite::tiny(n, textOf(target) + textOf(x) * copies));
+                            qStatementWrite::tinyCounted(n, [&] { return textOf(target) + textOf(x) * copies; }));
             else if (qStatementWrite::tiny(n, 0) ||
                      (plainArithmetic(op, target->type, x->type) &&
                       qStatementWrite::flat(n * qStatementWrite::elementBytes(target->type), true)))
@@ -2344,9 +2344,9 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
         if (errorCode <= RTE_LAST_WARNING && t && v && v != t && v->data && v->rank >= 1 &&
             (v->flags & VF_PROGRAM_OWNED)) {
             const bool fits = t->data && !qVar::dimsDiffer(*t, *v) && t->type == v->type;
-            const uint64_t bytes = qStatementWrite::bytesOf(*v);
+            const uint64_t bytes = qStatementWrite::recordBytes(*v);
             writeWhole(*this, t, false,
-                       qStatementWrite::tiny(v->elementCount(), textOf(v)) ||
+                       qStatementWrite::tinyCounted(v->elementCount(), [&] { return textOf(v); }) ||
                            (fits && v->type != VT_STRING && qStatementWrite::flat(bytes)),
                        bytes, fits, 1,
                        [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); }, 1);
@@ -2371,7 +2371,8 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             const bool flat = t->data && t->type != VT_STRING && value && value->data && value->type == t->type &&
                               qStatementWrite::flat(n * qStatementWrite::elementBytes(t->type));
             const bool tinyWrite =
-                flat || qStatementWrite::tiny(n, textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1));
+                flat || qStatementWrite::tinyCounted(
+                            n, [&] { return textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1); });
             // A real vector under a mask of its shape, given real values:
             // the fresh record is written in one pass, the value where the
             // mask selects and the old element elsewhere, instead of a copy
@@ -2427,7 +2428,8 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             // as one of an array (the list's items and its mask are popped
             // when a Stop came first).
             const uint64_t count = t->elementCount();
-            writeWhole(*this, t, true, qStatementWrite::tiny(count, textOf(t)), 0, true, countRegister + 1, write,
+            writeWhole(*this, t, true, qStatementWrite::tinyCounted(count, [&] { return textOf(t); }), 0, true,
+                       countRegister + 1, write,
                        countRegister + 1);
         } else {
             write(t);
@@ -2561,7 +2563,7 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             for (int i = 0; sameShape && i < entry->count; ++i)
                 sameShape = static_cast<double>(t->extent(i)) ==
                             (entry->indexes[i] && entry->indexes[i]->data ? entry->indexes[i]->data->realValue() : -1);
-            writeWhole(*this, t, false, qStatementWrite::tiny(n, n * textOf(v)),
+            writeWhole(*this, t, false, qStatementWrite::tinyCounted(n, [&] { return n * textOf(v); }),
                        bytes < 1e18 ? static_cast<uint64_t>(bytes) : UINT64_MAX, sameShape, 1, declare, 1);
         } else if (t) {
             declare(t);

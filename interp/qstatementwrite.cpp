@@ -30,9 +30,9 @@ uint64_t qStatementWrite::elementBytes(int type) {
     }
 }
 
-uint64_t qStatementWrite::bytesOf(const qVar& v) {
+uint64_t qStatementWrite::recordBytes(const qVar& v) {
     if (!v.data) return 0;
-    return uint64_t{v.elementCount()} * elementBytes(v.type) + textBytes(v, UINT64_MAX);
+    return uint64_t{v.elementCount()} * elementBytes(v.type);
 }
 
 uint64_t qStatementWrite::textBytes(const qVar& v, uint64_t upTo) {
@@ -243,7 +243,7 @@ qVar* qStatementWrite::whole(qVar* target, bool keepOld, bool tinyWrite, uint64_
     if (tinyWrite) return held(target);
     if (qWorkPollAfter(0)) return nullptr;
     if (!target->data) keepOld = false;
-    if (keepOld) freshBytes += bytesOf(*target);
+    if (keepOld) freshBytes += recordBytes(*target);
     auto noRoom = [&]() -> qVar* {
         if (inPlaceFits) return held(target);
         *err_ = RTE_OUT_OF_MEMORY;

@@ -61,6 +61,12 @@ public:
     static bool tiny(uint64_t elements, uint64_t bytes) {
         return elements <= kTinyElements && bytes <= kTinyBytes;
     }
+    // The same with the bytes counted by `bytes()` (a pass over strings)
+    // only when the elements are few enough: a large write of strings is
+    // not read through first to learn that it is not tiny.
+    template <class Bytes> static bool tinyCounted(uint64_t elements, Bytes&& bytes) {
+        return elements <= kTinyElements && bytes() <= kTinyBytes;
+    }
     // A write that only moves numbers - a copy of an array of the same
     // shape and type, zeros, values a mask chooses - takes the time of its
     // memory whatever the values are: up to kFlatBytes it writes in place
@@ -95,8 +101,11 @@ public:
     // when nothing can stop it, when it is tiny, or when memory has no room
     // for the fresh block.
     static bool intoVariable(uint64_t elements, uint64_t steps, uint64_t freshBytes);
-    // The bytes a copy of `v` takes: its elements and their text.
-    static uint64_t bytesOf(const qVar& v);
+    // The bytes a record of `v`'s elements takes. The text of its strings
+    // is not counted: a copy asks memory for each string as it makes it,
+    // and a refusal falls back to writing in place (run(), whole()), so
+    // that a copy of strings is not preceded by a pass over them.
+    static uint64_t recordBytes(const qVar& v);
     // The bytes an element of type `type` takes in an array.
     static uint64_t elementBytes(int type);
     // The bytes of text a value holds (its strings), counted up to `upTo`:
@@ -119,8 +128,9 @@ public:
     // when memory has no room for it or when the write is tiny (`tinyWrite`
     // given by the caller, who knows the elements and bytes it changes).
     // `freshBytes`: what the statement's value takes beyond the record (the
-    // copy of keepOld counted here); memory without room for them is as a
-    // record refused. `inPlaceFits` false: the value needs new memory in
+    // copy of keepOld's elements counted here, recordBytes()); memory
+    // without room for them, or that refuses the copy, is as a record
+    // refused. `inPlaceFits` false: the value needs new memory in
     // place too (a new type or shape), so a refusal stands - error 35, and
     // null.
     // Null when a Stop came while the old value was copied: the statement
