@@ -187,6 +187,13 @@ public:
         elems_ = allocate(n, source);
         cap_ = elems_ ? n : 0;
     }
+    // The same, made(elements, from, to) called on each block of elements
+    // made, while they are fresh in the cache (a string array's pointer
+    // list filled in the same pass as its strings).
+    template <class Made> qElemArray(uint32_t n, const T* source, Made&& made) {
+        elems_ = allocate(n, source, made);
+        cap_ = elems_ ? n : 0;
+    }
     qElemArray(uint32_t n, qUnfilled) {
         if constexpr (kTrivial) elems_ = static_cast<T*>(qAlloc(qBlockBytes<T>(n), false));
         else elems_ = allocate(n, nullptr);
@@ -360,7 +367,14 @@ protected:
     // A block of n elements: copies of source, or zero / empty elements.
     // The caller records the count in cap_ once the block is its own.
     T* allocate(uint32_t n, const T* source) {
-        if constexpr (kTrivial) return qBlockNew<T>(n, source);
+        return allocate(n, source, [](const T*, uint32_t, uint32_t) {});
+    }
+    template <class Made> T* allocate(uint32_t n, const T* source, Made&& madeBlock) {
+        if constexpr (kTrivial) {
+            T* block = qBlockNew<T>(n, source);
+            if (block) madeBlock(block, 0u, n);
+            return block;
+        }
         void* block = qAlloc(roomFor(n), false);
         if (!block) return nullptr;
         T* e = static_cast<T*>(block);
@@ -374,6 +388,7 @@ protected:
                     else
                         new (e + made) T();
                 }
+                madeBlock(e, 0u, n);
             } else {
                 // Tens of millions of empty elements take a second and more
                 // (most of it the system clearing the pages they fill): made
@@ -382,13 +397,14 @@ protected:
                 // then ends the statement as a user break. (A small array
                 // is made whole: no caller meets a refusal it cannot
                 // afford while a stop waits to be taken.)
-                whole = qWorkPollPaced(n, [&](uint32_t, uint32_t to) {
+                whole = qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
                     for (; made < to; ++made) {
                         if (source)
                             new (e + made) T(source[made]);
                         else
                             new (e + made) T();
                     }
+                    madeBlock(e, from, to);
                 });
             }
         } catch (...) {

@@ -37,6 +37,14 @@ qStrArray::qStrArray(uint32_t n, bool withList) : Base(n) {
 
 qStrArray::qStrArray(uint32_t n, const std::string* source) : Base(n, source) {}
 
+qStrArray::qStrArray(uint32_t n, const std::string* source, char** list)
+    : Base(n, source, [list](std::string* e, uint32_t from, uint32_t to) {
+          for (uint32_t i = from; i < to; ++i) list[i] = e[i].data();
+      }) {
+    list_ = list;
+    listCount_ = elems_ ? n : 0;
+}
+
 qStrArray::~qStrArray() {
     qFree(list_);
     list_ = nullptr;
@@ -92,15 +100,25 @@ void qStrArray::zeroElements(qDims dims) {
 }
 
 qData* qStrArray::convertedCopy(qDims dims, int, int, int* err) const {
-    auto* r = static_cast<qStrArray*>(clone(dims, err));
-    if (!r) return nullptr;
-    if (!r->buildList(qCount(dims))) {
-        r->freeElements(dims);
-        delete r;
+    // The copy's pointer list is filled as its strings are made, not by a
+    // second pass over them.
+    const uint32_t n = qCount(dims);
+    auto* list = static_cast<char**>(qAlloc((n ? n : 1u) * sizeof(char*)));
+    if (!list) {
         *err = RTE_OUT_OF_MEMORY;
         return nullptr;
     }
-    return r;
+    qStrArray* r = nullptr;
+    try {
+        r = new qStrArray(n, elems_, list);
+    } catch (const std::bad_alloc&) {
+        // (A string the run's memory cannot hold: the copy made so far is
+        // gone, and the list is still ours.)
+        qFree(list);
+        *err = RTE_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    return made(r, err);
 }
 
 void qStrArray::resizeConverted(qDims oldDims, qDims newDims, int, int, int* err) {

@@ -15,6 +15,9 @@ public:
     // cannot be allocated releases the strings, so isValid answers 0).
     qStrArray(uint32_t n, bool withList = false);
     qStrArray(uint32_t n, const std::string* source);
+    // Copies of n strings of source, with the pointer list `list` (room for
+    // n entries, the array's own from here) filled as they are made.
+    qStrArray(uint32_t n, const std::string* source, char** list);
     ~qStrArray() override;
 
     qDataKind kind() const override { return qDataKind::StrArray; }

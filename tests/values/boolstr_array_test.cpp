@@ -204,11 +204,13 @@ TEST(StrArray, PointerListFollowsTheStrings) {
         qStrArray broken(4, true);
         EXPECT_EQ(broken.isValid(), 0);
     }
-    {
+    // The copy's list, its object or the block of its long string refused:
+    // no copy, and nothing of it kept (the sanitizer build sees a leak).
+    for (long skip : {0L, 1L, 2L}) {
         int e2 = 0;
-        qMemFailureScope fail(2);  // object and strings succeed, the list fails
-        EXPECT_EQ(a->convertedCopy(a.dims, 1, VT_STRING, &e2), nullptr);
-        EXPECT_EQ(e2, RTE_OUT_OF_MEMORY);
+        qMemFailureScope fail(skip);
+        EXPECT_EQ(a->convertedCopy(a.dims, 1, VT_STRING, &e2), nullptr) << skip;
+        EXPECT_EQ(e2, RTE_OUT_OF_MEMORY) << skip;
     }
     {
         int e3 = 0;
@@ -217,6 +219,28 @@ TEST(StrArray, PointerListFollowsTheStrings) {
         a->resize(a.dims, five, &e3);
         EXPECT_EQ(e3, RTE_OUT_OF_MEMORY);
         EXPECT_EQ(a->isValid(), 1);
+    }
+}
+
+// A copy of many strings fills its pointer list block by block as it makes
+// them: every entry addresses its own string's characters, short strings
+// (kept in the string itself) and long ones alike.
+TEST(StrArray, ACopysPointerListAddressesEveryCopiedString) {
+    const uint32_t n = 150000;  // several blocks of the paced copy
+    qStrArray source(n, true);
+    for (uint32_t i = 0; i < n; ++i)
+        source.setStringAt(i, i % 3 ? std::to_string(i) : std::string(20 + i % 50, char('a' + i % 26)));
+    uint32_t dims[1] = {n};
+    int err = 0;
+    std::unique_ptr<qData> c(source.convertedCopy(dims, 1, VT_STRING, &err));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(err, 0);
+    const auto& copy = static_cast<const qStrArray&>(*c);
+    char** list = copy.pointerList();
+    ASSERT_NE(list, nullptr);
+    for (uint32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(copy.stringAt(i), source.stringAt(i)) << i;
+        ASSERT_EQ(list[i], copy.stringAt(i).c_str()) << i;
     }
 }
 
