@@ -73,7 +73,10 @@ inline uint32_t qCount(qDims dims) { return dims ? dims[0] : 1u; }
 // byte bytes[i] is non-zero (invert: zero), old[i] elsewhere (old is dst
 // itself for a write in place), for n doubles. A mask from a comparison of
 // varied data has no pattern a branch could learn, so the choice is a
-// blend of both values, eight elements at a time.
+// blend of both values, eight elements at a time. A run of 64 elements the
+// mask selects all or none of (a mask of sorted or smooth data, most of
+// it) is a copy instead, or nothing at all in place: a write in place
+// then touches only the elements it changes.
 inline void qMaskedCopyDoubles(double* dst, const double* src, double x, const char* bytes, bool invert,
                                uint32_t n, const double* old) {
     uint32_t i = 0;
@@ -81,9 +84,9 @@ inline void qMaskedCopyDoubles(double* dst, const double* src, double x, const c
     const __m128i zero = _mm_setzero_si128();
     const __m128i flip = invert ? _mm_setzero_si128() : _mm_set1_epi8(-1);
     const __m128d one = _mm_set1_pd(x);
-    for (; i + 8 <= n; i += 8) {
+    auto blend8 = [&](uint32_t at) {
         // Each byte becomes 0xFF where it selects, then widened to 64 bits.
-        __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
         b = _mm_xor_si128(_mm_cmpeq_epi8(b, zero), flip);
         const __m128i w = _mm_unpacklo_epi8(b, b);
         const __m128i lo = _mm_unpacklo_epi16(w, w), hi = _mm_unpackhi_epi16(w, w);
@@ -91,11 +94,29 @@ inline void qMaskedCopyDoubles(double* dst, const double* src, double x, const c
                               _mm_unpackhi_epi32(hi, hi)};
         for (int k = 0; k < 4; ++k) {
             const __m128d sel = _mm_castsi128_pd(m[k]);
-            const __m128d v = src ? _mm_loadu_pd(src + i + 2 * k) : one;
-            const __m128d kept = _mm_loadu_pd(old + i + 2 * k);
-            _mm_storeu_pd(dst + i + 2 * k, _mm_or_pd(_mm_and_pd(sel, v), _mm_andnot_pd(sel, kept)));
+            const __m128d v = src ? _mm_loadu_pd(src + at + 2 * k) : one;
+            const __m128d kept = _mm_loadu_pd(old + at + 2 * k);
+            _mm_storeu_pd(dst + at + 2 * k, _mm_or_pd(_mm_and_pd(sel, v), _mm_andnot_pd(sel, kept)));
+        }
+    };
+    for (; i + 64 <= n; i += 64) {
+        // Bit j of `zeros` set where byte j of the run is zero.
+        uint64_t zeros = 0;
+        for (int q = 0; q < 4; ++q) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16 * q));
+            zeros |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero)))) << (16 * q);
+        }
+        const uint64_t chosen = invert ? zeros : ~zeros;
+        if (chosen == 0) {
+            if (dst != old) std::copy(old + i, old + i + 64, dst + i);
+        } else if (chosen == ~uint64_t{0}) {
+            if (src) std::copy(src + i, src + i + 64, dst + i);
+            else std::fill(dst + i, dst + i + 64, x);
+        } else {
+            for (uint32_t k = 0; k < 64; k += 8) blend8(i + k);
         }
     }
+    for (; i + 8 <= n; i += 8) blend8(i);
 #endif
     for (; i < n; ++i) dst[i] = (bytes[i] != 0) != invert ? (src ? src[i] : x) : old[i];
 }

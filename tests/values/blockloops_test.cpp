@@ -73,10 +73,20 @@ TEST(BlockLoops, MaxAndMinTakeTheSameElementAsTheRuleInOrder) {
 TEST(BlockLoops, MaskedAssignmentsTakeExactlyTheSelectedElements) {
     std::mt19937 rng(1215);
     for (int round = 0; round < 2000; ++round) {
-        const uint32_t n = rng() % 45;
+        // Short arrays, and arrays of several runs of 64 elements: a run the
+        // mask selects all or none of is copied or skipped whole.
+        const uint32_t n = round % 2 ? rng() % 45 : rng() % 400;
         const std::vector<double> target = pooledElements(rng, n), source = pooledElements(rng, n);
         auto mask = boolVecN(n);
-        for (uint32_t i = 0; i < n; ++i) mask->boolData()[i] = static_cast<char>(rng() % 3 == 0 ? 0 : rng() % 4);
+        const bool inRuns = round % 4 == 0;
+        for (uint32_t i = 0; i < n;) {
+            // Varied bytes, or runs of one choice (of any length, so that
+            // they begin and end inside and across the 64-element runs).
+            const uint32_t run = inRuns ? 1 + rng() % 150 : 1;
+            const bool chosen = rng() % 3 != 0;
+            for (uint32_t k = 0; k < run && i < n; ++k, ++i)
+                mask->boolData()[i] = static_cast<char>(chosen ? 1 + rng() % 255 : 0);
+        }
         const int invert = rng() % 2;
         // From an array, from a scalar, zeros where not kept; from an array
         // and from a scalar into a fresh array, the target's elements kept.
