@@ -113,7 +113,11 @@ qData* qStrArray::convertedCopy(qDims dims, int, int, int* err) const {
         r = new qStrArray(n, elems_, list);
     } catch (const std::bad_alloc&) {
         // (A string the run's memory cannot hold: the copy made so far is
-        // gone, and the list is still ours.)
+        // gone.)
+    }
+    // Until the copy exists, the list is still ours (a value object that
+    // memory refused is null, not an exception).
+    if (!r) {
         qFree(list);
         *err = RTE_OUT_OF_MEMORY;
         return nullptr;
