@@ -2345,9 +2345,24 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             (v->flags & VF_PROGRAM_OWNED)) {
             const bool fits = t->data && !qVar::dimsDiffer(*t, *v) && t->type == v->type;
             const uint64_t bytes = qStatementWrite::recordBytes(*v);
-            writeWhole(*this, t, false,
-                       qStatementWrite::tinyCounted(v->elementCount(), [&] { return textOf(v); }) ||
-                           (fits && v->type != VT_STRING && qStatementWrite::flat(bytes)),
+            const bool tinyWrite = qStatementWrite::tinyCounted(v->elementCount(), [&] { return textOf(v); });
+            if (fits && !tinyWrite && v->type == VT_STRING) {
+                // Strings over strings of their shape are copied into the
+                // room they have, their old text journalled.
+                qStatementWrite w(*this);
+                const qStatementWrite::Copy copied = w.copyStrings(t, *v);
+                if (copied != qStatementWrite::Copy::Declined) {
+                    if (copied == qStatementWrite::Copy::Refused) {
+                        w.held(t);
+                        t->assign(*operandStack, &errorCode, &errorVarName);
+                    } else {
+                        operandStack->popN(1);
+                    }
+                    w.finish();
+                    break;
+                }
+            }
+            writeWhole(*this, t, false, tinyWrite || (fits && v->type != VT_STRING && qStatementWrite::flat(bytes)),
                        bytes, fits, 1,
                        [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); }, 1);
         } else if (t) {

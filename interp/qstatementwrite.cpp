@@ -9,11 +9,16 @@
 #include "interp/qexstack.h"
 #include "interp/qvar.h"
 #include "values/qruntimeerror.h"
+#include "values/qstrarray.h"
 #include "values/qworkpoll.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 // The part write in place whose element store reports what it wrote.
@@ -95,6 +100,153 @@ template <class F> bool eachString(qVar& v, F f) {
     return true;
 }
 }  // namespace
+
+namespace {
+// Row r of a string array of rank 1 or 2 (the array itself for rank 1), when
+// it is a block of strings; null otherwise.
+qStrArray* stringRow(const qVar& v, uint32_t r) {
+    qData* d = v.rank == 2 ? v.data->elementAt(r) : v.data;
+    return d && d->kind() == qDataKind::StrArray && d->stringData() ? static_cast<qStrArray*>(d) : nullptr;
+}
+
+// The old text of the strings a copy writes over: each string's length and,
+// one after another, their characters in blocks of at least kBlock bytes
+// (a string that does not fit the rest of a block starts the next).
+struct TextJournal {
+    static constexpr uint64_t kBlock = uint64_t{4} << 20;
+    uint64_t* lengths = nullptr;
+    std::vector<std::pair<char*, uint64_t>> blocks;  // a block and the bytes it holds
+    char* at = nullptr;
+    uint64_t room = 0;
+    TextJournal() = default;
+    TextJournal(const TextJournal&) = delete;
+    TextJournal& operator=(const TextJournal&) = delete;
+    ~TextJournal() {
+        qFree(lengths);
+        for (auto& b : blocks) qFree(b.first);
+    }
+    // False when memory refuses a block.
+    bool keep(const std::string& s) {
+        const uint64_t n = s.size();
+        if (n == 0) return true;
+        if (n > room) {
+            const uint64_t bytes = std::max(kBlock, n);
+            auto* b = static_cast<char*>(qAlloc(bytes));
+            if (!b) return false;
+            try {
+                blocks.emplace_back(b, 0);
+            } catch (const std::bad_alloc&) {
+                qFree(b);
+                return false;
+            }
+            at = b;
+            room = bytes;
+        }
+        std::memcpy(at, s.data(), n);
+        at += n;
+        room -= n;
+        blocks.back().second += n;
+        return true;
+    }
+};
+}  // namespace
+
+qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& source) {
+    target_ = target;
+    if (!qWorkPollActive() || target->type != VT_STRING || source.type != VT_STRING || !target->data ||
+        !source.data || target->rank < 1 || target->rank > 2 || target->rank != source.rank ||
+        qVar::dimsDiffer(*target, source))
+        return Copy::Declined;
+    const uint32_t rows = target->rank == 2 ? target->dims[0] : 1;
+    const uint32_t cols = target->dims[target->rank - 1];
+    for (uint32_t r = 0; r < rows; ++r)
+        if (!stringRow(*target, r) || !stringRow(source, r)) return Copy::Declined;
+    // Strings that all fit a string's own room are made and freed without
+    // a block of text each: a fresh record of them costs less than the
+    // journal (about a third less). The first strings decide: when none of
+    // them has a block of text, in the source or in the target, the copy
+    // goes into a fresh record (either way is whole or not at all).
+    static const std::size_t ownRoom = std::string().capacity();
+    bool text = false;
+    for (uint32_t r = 0, seen = 0; r < rows && seen < kTextSample && !text; ++r) {
+        const std::string* to = stringRow(*target, r)->stringData();
+        const std::string* from = stringRow(source, r)->stringData();
+        for (uint32_t i = 0; i < cols && seen < kTextSample && !text; ++i, ++seen)
+            text = from[i].size() > ownRoom || to[i].capacity() > ownRoom;
+    }
+    if (!text) return Copy::Declined;
+    const uint64_t n = uint64_t{rows} * cols;
+    if (!qMemFits(n * sizeof(uint64_t))) return Copy::Declined;
+    TextJournal journal;
+    journal.lengths = static_cast<uint64_t*>(qAlloc((n ? n : 1) * sizeof(uint64_t)));
+    if (!journal.lengths) return Copy::Declined;
+
+    // The journal, in paced blocks: a Stop meanwhile ends the statement
+    // before it wrote anything.
+    bool refused = false;
+    uint64_t k = 0;
+    for (uint32_t r = 0; r < rows && !refused; ++r) {
+        const std::string* old = stringRow(*target, r)->stringData();
+        const bool whole = qWorkPollPaced(cols, [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to && !refused; ++i) {
+                journal.lengths[k++] = old[i].size();
+                refused = !journal.keep(old[i]);
+            }
+        });
+        if (refused) return Copy::Declined;
+        if (!whole) return Copy::Stopped;
+    }
+
+    // The copy, in paced blocks; `reached` counts the strings from the first
+    // that it may have written (the block under way included).
+    uint64_t reached = 0;
+    bool stopped = false;
+    try {
+        for (uint32_t r = 0; r < rows && !stopped; ++r) {
+            qStrArray* row = stringRow(*target, r);
+            std::string* to = row->stringData();
+            const std::string* from = stringRow(source, r)->stringData();
+            const uint64_t before = uint64_t{r} * cols;
+            stopped = !qWorkPollPaced(cols, [&](uint32_t a, uint32_t b) {
+                reached = before + b;
+                for (uint32_t i = a; i < b; ++i) to[i] = from[i];
+                row->afterChangeRange(a, b);
+            });
+        }
+    } catch (const std::bad_alloc&) {
+        refused = true;
+    }
+    if (!stopped && !refused) {
+        target->kind = source.kind == VK_CONSTANT ? VK_VARIABLE : source.kind;
+        return Copy::Copied;
+    }
+
+    // Back: each string reached gets its old text, in the room it has now
+    // (a string's room only grows, so this asks memory for nothing).
+    std::size_t block = 0;
+    uint64_t used = 0;
+    k = 0;
+    for (uint32_t r = 0; r < rows && k < reached; ++r) {
+        qStrArray* row = stringRow(*target, r);
+        std::string* to = row->stringData();
+        const uint32_t upTo = static_cast<uint32_t>(std::min<uint64_t>(cols, reached - k));
+        for (uint32_t i = 0; i < upTo; ++i, ++k) {
+            const uint64_t len = journal.lengths[k];
+            if (len == 0) {
+                to[i].clear();
+                continue;
+            }
+            if (used + len > journal.blocks[block].second) {
+                ++block;
+                used = 0;
+            }
+            to[i].assign(journal.blocks[block].first + used, len);
+            used += len;
+        }
+        row->afterChangeRange(0, upTo);
+    }
+    return stopped ? Copy::Stopped : Copy::Refused;
+}
 
 void qStatementWrite::cutBack() {
     const uint64_t* length = lengths_;

@@ -149,6 +149,26 @@ public:
     // an error or an exception before finish() cuts every string back to
     // its journalled length.
     qVar* appending(qVar* target, uint64_t appendBytes, bool tinyWrite);
+    // A copy of the strings of `source` over the strings of `target`, of
+    // the same shape (rank 1 or 2), in place: each old string's length and
+    // text are journalled first, into blocks of their own, then each string
+    // is copied into its own room. (A fresh record makes and frees every
+    // string anew, several times the copy's time for long strings.) A Stop
+    // while the journal is made ends the statement unwritten; a Stop, or
+    // memory that refuses a string's growth, while the strings are copied
+    // puts back every string the copy reached. finish() ends it. Short
+    // strings (none of the first kTextSample with a block of text of its
+    // own) are Declined: a fresh record of them is cheaper.
+    enum class Copy : uint8_t {
+        Copied,    // the statement's result, the target's kind the source's
+        Stopped,   // every string as it was: the Stop ends the statement
+        Refused,   // every string as it was, nothing held: write in place, held()
+        Declined,  // nothing done (no poll, another shape, no room for the journal)
+    };
+    Copy copyStrings(qVar* target, const qVar& source);
+    // The strings whose length chooses between the journal and a fresh
+    // record (see copyStrings()).
+    static constexpr uint32_t kTextSample = 1024;
     // The target itself with the Stop held: the fallback when memory has
     // no room for what whole() or part() would keep, for the writers that
     // make their own fresh value (a transform, a read).

@@ -75,10 +75,12 @@ std::string setup(int n, bool more = false) {
                    "lt = ls & \"q\"\n"
                    "FILE lw = \"words.txt\"\n"
                    "POS lw 0\n"  // (open: the reads then ask memory for nothing but their values)
-                 : "cm = 0\ncm = 1\nls = 0\nlt = 0\nlw = 0\nlw = 1\n");
+                   "lx[" + std::to_string(n / 50) + ", 50] : \"" + kLong + "\"\n"
+                   "ly = lx & \"q\"\n"
+                 : "cm = 0\ncm = 1\nls = 0\nlt = 0\nlw = 0\nlw = 1\nlx = 0\nly = 0\n");
 }
 // The statement's line (0-based), after the setup's.
-constexpr int kStatementLine = 21;
+constexpr int kStatementLine = 23;
 
 struct Case {
     const char* about;
@@ -95,6 +97,8 @@ struct Case {
     // plain arithmetic): up to its limit it writes in place with the Stop
     // held.
     bool flat = false;
+    // The statement uses the variables of the setup's `more`.
+    bool more = false;
 };
 
 const Case kCases[] = {
@@ -104,6 +108,8 @@ const Case kCases[] = {
     {"element function of y into y", "y = EXP(y) - 1"},
     {"program array copied into y", "y = x", "the copy of a program array asks nothing yet", nullptr, true},
     {"string array copied into t", "t = s", "the copy of a string array asks nothing yet"},
+    {"long strings copied over long strings", "lt = ls", nullptr, nullptr, false, true},
+    {"a matrix of long strings copied over one", "ly = lx", nullptr, nullptr, false, true},
     {"complex result into z", "z = c * 2 + 1", nullptr, "a complex result always takes a block of its own"},
     {"boolean result into bb", "bb = x > 1.5", "a comparison asks nothing yet"},
     {"string result into t", "t = s & \"xyz\"", nullptr, "the joined strings are new text"},
@@ -478,7 +484,7 @@ void stopEveryStatement(int n, bool flatHeld = false) {
             for (int i = 0; i < n; ++i) list += (i ? ", " : "") + std::to_string(i % 97);
             statement.replace(at, 4, list);
         }
-        Compiled program(setup(n) + statement + "\nPRINTLN \"done\"\n");
+        Compiled program(setup(n, c.more) + statement + "\nPRINTLN \"done\"\n");
         ASSERT_TRUE(program.ok);
         qExModule& module = *program.proc.exModule;
         // Without questions, and asked at every chance but never
@@ -573,17 +579,20 @@ TEST(StatementStop, AStopWhileTheCopyIsMadeEndsTheStatementUnwritten) {
 }
 
 // A write into a fresh record whose strings memory refuses (a text longer
-// than a string holds in its own room is a block of its own) falls back to
-// writing in place with the Stop held, as a record refused does: the
-// statement completes (a read starts again where it began). Each statement is run with its n-th allocation
-// failing, for several n from the record itself to its strings.
+// than a string holds in its own room is a block of its own), or a copy of
+// long strings in place whose growth it refuses (s = ls: the short strings
+// of s each take a block; the copy first puts back what it wrote), falls
+// back to writing in place with the Stop held, as a record refused does:
+// the statement completes (a read starts again where it began). Each
+// statement is run with its n-th allocation failing, for several n from the
+// record or journal itself to its strings.
 TEST(StatementStop, StringsMemoryRefusesInAFreshRecordAreWrittenInPlace) {
     writeFiles(tavTestTmp());
     const std::string other = "\"" + std::string(kLong.rbegin(), kLong.rend()) + "\"";
     // Long words, read into the short strings of s from the Input text and
     // from a file.
     const std::string words = longWords();
-    const std::string statements[] = {"lt = ls",        "ls &= " + other, "WHERE m ls = " + other,
+    const std::string statements[] = {"s = ls",        "ls &= " + other, "WHERE m ls = " + other,
                                       "WHERE m ls = lt", "ls[5000] : " + other, "READ INPUT s",
                                       "READLN INPUT s", "READ lw s",    "READLN lw s",
                                       "READTAB lw s"};
