@@ -1,8 +1,9 @@
 #!/bin/sh
 # Statements that write a large variable which already holds a value, each
 # a program of its own that repeats one statement: compound assignments
-# (real, complex, strings), results of operators and functions, copies,
-# CLEAR, indexed and masked assignments. Given tavrun executables it runs
+# (real, complex, strings), results of operators and functions, copies (of
+# numbers, of short strings and of long ones), CLEAR, indexed and masked
+# assignments. Given tavrun executables it runs
 # them interleaved (bench/interleave.sh) on one thread, and prints each
 # statement's milliseconds, measured by the program itself with CLOCK
 # around its loop (the minimum and the median of the rounds): the setup's
@@ -28,6 +29,8 @@ program() {
     [ "$1" = scatter ] && repeats=$(( r / 10 > 0 ? r / 10 : 1 ))
     printf 'x = 1 .. 2 LEN %s\ny = x * 0 + 7\nz = x * (1 + 2i)\nc = z * 0 + 1i\nm = x > 1.5\nk = %s .. 1 BY -1\n' "$n" "$n" > "$work/$1.tvm"
     printf 'u = 1 .. 1 LEN %s\ns = NUMTOSTR(u)\nt = s\n' "$((n / 10))" >> "$work/$1.tvm"
+    # Strings of 100 characters and more, each with a block of its own.
+    printf 'ls = s & "%s"\nlt = ls\n' "$(printf '%0100d' 0 | tr 0 q)" >> "$work/$1.tvm"
     printf '%s\nt0 = CLOCK\nFOR i = 1 TO %s DO %s\nPRINTLN (CLOCK - t0) / %s\n' "$2" "$repeats" "$2" "$repeats" >> "$work/$1.tvm"
 }
 program increment 'y += 1'
@@ -40,9 +43,10 @@ program append 's &= "a"'
 program clear 'CLEAR y'
 program copy 'y = x'
 program strings 't = s'
+program longstrings 'lt = ls'
 program scatter 'y[k] = x'
 program masked 'WHERE m y = x'
-programs="increment subtract scale result sine complex append clear copy strings scatter masked"
+programs="increment subtract scale result sine complex append clear copy strings longstrings scatter masked"
 
 . "$(dirname "$0")/interleave.sh"
 interleave_args="--threads 1"
