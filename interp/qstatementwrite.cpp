@@ -110,43 +110,18 @@ qStrArray* stringRow(const qVar& v, uint32_t r) {
 }
 
 // The old text of the strings a copy writes over: each string's length and,
-// one after another, their characters in blocks of at least kBlock bytes
-// (a string that does not fit the rest of a block starts the next).
+// one after another, their characters in one block (of the size the same
+// copy asked for before, when it runs again: a block that large is kept when
+// freed, so that its pages stay mapped).
 struct TextJournal {
-    static constexpr uint64_t kBlock = uint64_t{4} << 20;
     uint64_t* lengths = nullptr;
-    std::vector<std::pair<char*, uint64_t>> blocks;  // a block and the bytes it holds
-    char* at = nullptr;
-    uint64_t room = 0;
+    char* text = nullptr;
     TextJournal() = default;
     TextJournal(const TextJournal&) = delete;
     TextJournal& operator=(const TextJournal&) = delete;
     ~TextJournal() {
         qFree(lengths);
-        for (auto& b : blocks) qFree(b.first);
-    }
-    // False when memory refuses a block.
-    bool keep(const std::string& s) {
-        const uint64_t n = s.size();
-        if (n == 0) return true;
-        if (n > room) {
-            const uint64_t bytes = std::max(kBlock, n);
-            auto* b = static_cast<char*>(qAlloc(bytes));
-            if (!b) return false;
-            try {
-                blocks.emplace_back(b, 0);
-            } catch (const std::bad_alloc&) {
-                qFree(b);
-                return false;
-            }
-            at = b;
-            room = bytes;
-        }
-        std::memcpy(at, s.data(), n);
-        at += n;
-        room -= n;
-        blocks.back().second += n;
-        return true;
+        qFree(text);
     }
 };
 }  // namespace
@@ -167,40 +142,41 @@ qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& sou
     // them has a block of text, in the source or in the target, the copy
     // goes into a fresh record (either way is whole or not at all).
     static const std::size_t ownRoom = std::string().capacity();
-    bool text = false;
-    for (uint32_t r = 0, seen = 0; r < rows && seen < kTextSample && !text; ++r) {
+    bool longText = false;
+    for (uint32_t r = 0, seen = 0; r < rows && seen < kTextSample && !longText; ++r) {
         const std::string* to = stringRow(*target, r)->stringData();
         const std::string* from = stringRow(source, r)->stringData();
-        for (uint32_t i = 0; i < cols && seen < kTextSample && !text; ++i, ++seen)
-            text = from[i].size() > ownRoom || to[i].capacity() > ownRoom;
+        for (uint32_t i = 0; i < cols && seen < kTextSample && !longText; ++i, ++seen)
+            longText = from[i].size() > ownRoom || to[i].capacity() > ownRoom;
     }
-    if (!text) return Copy::Declined;
+    if (!longText) return Copy::Declined;
     const uint64_t n = uint64_t{rows} * cols;
     if (!qMemFits(n * sizeof(uint64_t))) return Copy::Declined;
     TextJournal journal;
     journal.lengths = static_cast<uint64_t*>(qAlloc((n ? n : 1) * sizeof(uint64_t)));
     if (!journal.lengths) return Copy::Declined;
 
-    // The journal, in paced blocks: a Stop meanwhile ends the statement
-    // before it wrote anything.
-    bool refused = false;
-    uint64_t k = 0;
-    for (uint32_t r = 0; r < rows && !refused; ++r) {
+    // The journal's lengths, in paced blocks, then a block of their sum for
+    // the text. A Stop meanwhile ends the statement before it wrote
+    // anything.
+    uint64_t k = 0, total = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
         const std::string* old = stringRow(*target, r)->stringData();
-        const bool whole = qWorkPollPaced(cols, [&](uint32_t from, uint32_t to) {
-            for (uint32_t i = from; i < to && !refused; ++i) {
-                journal.lengths[k++] = old[i].size();
-                refused = !journal.keep(old[i]);
-            }
-        });
-        if (refused) return Copy::Declined;
-        if (!whole) return Copy::Stopped;
+        if (!qWorkPollPaced(cols, [&](uint32_t from, uint32_t to) {
+                for (uint32_t i = from; i < to; ++i) total += journal.lengths[k++] = old[i].size();
+            }))
+            return Copy::Stopped;
     }
+    journal.text = static_cast<char*>(qAlloc(total ? total : 1));
+    if (!journal.text) return Copy::Declined;
 
-    // The copy, in paced blocks; `reached` counts the strings from the first
-    // that it may have written (the block under way included).
+    // The copy, in paced blocks, each block's old text journalled just
+    // before the block is written (its strings then still in the cache);
+    // `reached` counts the strings from the first that it may have written
+    // (the block under way included).
+    char* at = journal.text;
     uint64_t reached = 0;
-    bool stopped = false;
+    bool stopped = false, refused = false;
     try {
         for (uint32_t r = 0; r < rows && !stopped; ++r) {
             qStrArray* row = stringRow(*target, r);
@@ -208,6 +184,10 @@ qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& sou
             const std::string* from = stringRow(source, r)->stringData();
             const uint64_t before = uint64_t{r} * cols;
             stopped = !qWorkPollPaced(cols, [&](uint32_t a, uint32_t b) {
+                for (uint32_t i = a; i < b; ++i) {
+                    std::memcpy(at, to[i].data(), to[i].size());
+                    at += to[i].size();
+                }
                 reached = before + b;
                 for (uint32_t i = a; i < b; ++i) to[i] = from[i];
                 row->afterChangeRange(a, b);
@@ -217,31 +197,21 @@ qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& sou
         refused = true;
     }
     if (!stopped && !refused) {
-        target->kind = source.kind == VK_CONSTANT ? VK_VARIABLE : source.kind;
+        target->kind = source.kind == VK_CONSTANT ? static_cast<uint8_t>(VK_VARIABLE) : source.kind;
         return Copy::Copied;
     }
 
     // Back: each string reached gets its old text, in the room it has now
     // (a string's room only grows, so this asks memory for nothing).
-    std::size_t block = 0;
-    uint64_t used = 0;
+    const char* text = journal.text;
     k = 0;
     for (uint32_t r = 0; r < rows && k < reached; ++r) {
         qStrArray* row = stringRow(*target, r);
         std::string* to = row->stringData();
         const uint32_t upTo = static_cast<uint32_t>(std::min<uint64_t>(cols, reached - k));
         for (uint32_t i = 0; i < upTo; ++i, ++k) {
-            const uint64_t len = journal.lengths[k];
-            if (len == 0) {
-                to[i].clear();
-                continue;
-            }
-            if (used + len > journal.blocks[block].second) {
-                ++block;
-                used = 0;
-            }
-            to[i].assign(journal.blocks[block].first + used, len);
-            used += len;
+            to[i].assign(text, journal.lengths[k]);
+            text += journal.lengths[k];
         }
         row->afterChangeRange(0, upTo);
     }

@@ -72,7 +72,7 @@ std::string setup(int n, bool more = false) {
            (more ? "cm[4096, 2] : 1 + 2i\n"
                    "cm[1, 1] = 7\n"
                    "ls[" + N + "] : \"" + kLong + "\"\n"
-                   "lt = ls & \"q\"\n"
+                   "lt = ls & NUMTOSTR(x)\n"  // (strings of several lengths)
                    "FILE lw = \"words.txt\"\n"
                    "POS lw 0\n"  // (open: the reads then ask memory for nothing but their values)
                    "lx[" + std::to_string(n / 50) + ", 50] : \"" + kLong + "\"\n"
