@@ -2388,6 +2388,24 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             const bool tinyWrite =
                 flat || qStatementWrite::tinyCounted(
                             n, [&] { return textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1); });
+            if (!tinyWrite && t->type == VT_STRING && value && value->type == VT_STRING) {
+                // Strings chosen over strings are copied into the room they
+                // have, the old text of those they replace journalled.
+                qStatementWrite w(*this);
+                const qStatementWrite::Copy copied = w.copyStrings(t, *value, mask, selectWhen ? 0 : 1);
+                if (copied != qStatementWrite::Copy::Declined) {
+                    if (copied == qStatementWrite::Copy::Refused) {
+                        w.held(t);
+                        t->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
+                    } else {
+                        // (A Stop before anything was written takes the mask
+                        // too, as a whole write's does.)
+                        operandStack->popN(copied == qStatementWrite::Copy::Stopped ? 2 : 1);
+                    }
+                    w.finish();
+                    break;
+                }
+            }
             // A real vector under a mask of its shape, given real values:
             // the fresh record is written in one pass, the value where the
             // mask selects and the old element elsewhere, instead of a copy

@@ -126,28 +126,39 @@ struct TextJournal {
 };
 }  // namespace
 
-qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& source) {
+qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& source, const qVar* mask, int invert) {
     target_ = target;
     if (!qWorkPollActive() || target->type != VT_STRING || source.type != VT_STRING || !target->data ||
-        !source.data || target->rank < 1 || target->rank > 2 || target->rank != source.rank ||
-        qVar::dimsDiffer(*target, source))
+        !source.data || target->rank < 1 || target->rank > 2 || (source.rank != 0 && qVar::dimsDiffer(*target, source)) ||
+        (mask && (mask->type != VT_BOOLEAN || !mask->data || qVar::dimsDiffer(*target, *mask))))
         return Copy::Declined;
     const uint32_t rows = target->rank == 2 ? target->dims[0] : 1;
     const uint32_t cols = target->dims[target->rank - 1];
+    // Row r of the source (null: the one string), and of the mask's bytes
+    // (null: every string).
+    const std::string* one = source.rank == 0 ? &source.data->stringValue() : nullptr;
+    auto sourceRow = [&](uint32_t r) -> const std::string* { return one ? nullptr : stringRow(source, r)->stringData(); };
+    auto maskRow = [&](uint32_t r) -> const char* {
+        if (!mask) return nullptr;
+        const qData* d = mask->rank == 2 ? mask->data->elementAt(r) : mask->data;
+        return d ? d->boolData() : nullptr;
+    };
     for (uint32_t r = 0; r < rows; ++r)
-        if (!stringRow(*target, r) || !stringRow(source, r)) return Copy::Declined;
+        if (!stringRow(*target, r) || (!one && !stringRow(source, r)) || (mask && !maskRow(r))) return Copy::Declined;
+    const bool flip = invert != 0;
+    auto chosen = [flip](const char* bytes, uint32_t i) { return !bytes || (bytes[i] != 0) != flip; };
     // Strings that all fit a string's own room are made and freed without
     // a block of text each: a fresh record of them costs less than the
     // journal (about a third less). The first strings decide: when none of
     // them has a block of text, in the source or in the target, the copy
     // goes into a fresh record (either way is whole or not at all).
     static const std::size_t ownRoom = std::string().capacity();
-    bool longText = false;
+    bool longText = one && one->size() > ownRoom;
     for (uint32_t r = 0, seen = 0; r < rows && seen < kTextSample && !longText; ++r) {
         const std::string* to = stringRow(*target, r)->stringData();
-        const std::string* from = stringRow(source, r)->stringData();
+        const std::string* from = sourceRow(r);
         for (uint32_t i = 0; i < cols && seen < kTextSample && !longText; ++i, ++seen)
-            longText = from[i].size() > ownRoom || to[i].capacity() > ownRoom;
+            longText = (from && from[i].size() > ownRoom) || to[i].capacity() > ownRoom;
     }
     if (!longText) return Copy::Declined;
     const uint64_t n = uint64_t{rows} * cols;
@@ -156,14 +167,16 @@ qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& sou
     journal.lengths = static_cast<uint64_t*>(qAlloc((n ? n : 1) * sizeof(uint64_t)));
     if (!journal.lengths) return Copy::Declined;
 
-    // The journal's lengths, in paced blocks, then a block of their sum for
-    // the text. A Stop meanwhile ends the statement before it wrote
-    // anything.
+    // The journal's lengths (of the strings the copy writes), in paced
+    // blocks, then a block of their sum for the text. A Stop meanwhile ends
+    // the statement before it wrote anything.
     uint64_t k = 0, total = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         const std::string* old = stringRow(*target, r)->stringData();
+        const char* bytes = maskRow(r);
         if (!qWorkPollPaced(cols, [&](uint32_t from, uint32_t to) {
-                for (uint32_t i = from; i < to; ++i) total += journal.lengths[k++] = old[i].size();
+                for (uint32_t i = from; i < to; ++i)
+                    if (chosen(bytes, i)) total += journal.lengths[k++] = old[i].size();
             }))
             return Copy::Stopped;
     }
@@ -181,15 +194,18 @@ qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& sou
         for (uint32_t r = 0; r < rows && !stopped; ++r) {
             qStrArray* row = stringRow(*target, r);
             std::string* to = row->stringData();
-            const std::string* from = stringRow(source, r)->stringData();
+            const std::string* from = sourceRow(r);
+            const char* bytes = maskRow(r);
             const uint64_t before = uint64_t{r} * cols;
             stopped = !qWorkPollPaced(cols, [&](uint32_t a, uint32_t b) {
                 for (uint32_t i = a; i < b; ++i) {
+                    if (!chosen(bytes, i)) continue;
                     std::memcpy(at, to[i].data(), to[i].size());
                     at += to[i].size();
                 }
                 reached = before + b;
-                for (uint32_t i = a; i < b; ++i) to[i] = from[i];
+                for (uint32_t i = a; i < b; ++i)
+                    if (chosen(bytes, i)) to[i] = from ? from[i] : *one;
                 row->afterChangeRange(a, b);
             });
         }
@@ -197,7 +213,7 @@ qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& sou
         refused = true;
     }
     if (!stopped && !refused) {
-        target->kind = source.kind == VK_CONSTANT ? static_cast<uint8_t>(VK_VARIABLE) : source.kind;
+        if (!mask) target->kind = source.kind == VK_CONSTANT ? static_cast<uint8_t>(VK_VARIABLE) : source.kind;
         return Copy::Copied;
     }
 
@@ -205,13 +221,15 @@ qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& sou
     // (a string's room only grows, so this asks memory for nothing).
     const char* text = journal.text;
     k = 0;
-    for (uint32_t r = 0; r < rows && k < reached; ++r) {
+    for (uint32_t r = 0; r < rows && uint64_t{r} * cols < reached; ++r) {
         qStrArray* row = stringRow(*target, r);
         std::string* to = row->stringData();
-        const uint32_t upTo = static_cast<uint32_t>(std::min<uint64_t>(cols, reached - k));
-        for (uint32_t i = 0; i < upTo; ++i, ++k) {
+        const char* bytes = maskRow(r);
+        const uint32_t upTo = static_cast<uint32_t>(std::min<uint64_t>(cols, reached - uint64_t{r} * cols));
+        for (uint32_t i = 0; i < upTo; ++i) {
+            if (!chosen(bytes, i)) continue;
             to[i].assign(text, journal.lengths[k]);
-            text += journal.lengths[k];
+            text += journal.lengths[k++];
         }
         row->afterChangeRange(0, upTo);
     }

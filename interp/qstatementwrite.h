@@ -149,9 +149,11 @@ public:
     // an error or an exception before finish() cuts every string back to
     // its journalled length.
     qVar* appending(qVar* target, uint64_t appendBytes, bool tinyWrite);
-    // A copy of the strings of `source` over the strings of `target`, of
-    // the same shape (rank 1 or 2), in place: each old string's length and
-    // text are journalled first, into blocks of their own, then each string
+    // A copy of the strings of `source` (one string, or an array of the
+    // target's shape) over the strings of `target` (rank 1 or 2) that
+    // `mask` selects (null: every one; a Boolean array of the target's
+    // shape, `invert` 1: where it is false), in place: the old length and
+    // text of each string it writes are journalled first, then each string
     // is copied into its own room. (A fresh record makes and frees every
     // string anew, several times the copy's time for long strings.) A Stop
     // while the journal is made ends the statement unwritten; a Stop, or
@@ -160,12 +162,12 @@ public:
     // strings (none of the first kTextSample with a block of text of its
     // own) are Declined: a fresh record of them is cheaper.
     enum class Copy : uint8_t {
-        Copied,    // the statement's result, the target's kind the source's
+        Copied,    // the statement's result (unmasked: the target's kind the source's)
         Stopped,   // every string as it was: the Stop ends the statement
         Refused,   // every string as it was, nothing held: write in place, held()
         Declined,  // nothing done (no poll, another shape, no room for the journal)
     };
-    Copy copyStrings(qVar* target, const qVar& source);
+    Copy copyStrings(qVar* target, const qVar& source, const qVar* mask = nullptr, int invert = 0);
     // The strings whose length chooses between the journal and a fresh
     // record (see copyStrings()).
     static constexpr uint32_t kTextSample = 1024;
