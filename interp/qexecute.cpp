@@ -2356,6 +2356,9 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
                         w.held(t);
                         t->assign(*operandStack, &errorCode, &errorVarName);
                     } else {
+                        // (What an assignment makes of the variable's kind.)
+                        if (copied == qStatementWrite::Copy::Copied)
+                            t->kind = v->kind == VK_CONSTANT ? static_cast<uint8_t>(VK_VARIABLE) : v->kind;
                         operandStack->popN(1);
                     }
                     w.finish();
@@ -2596,8 +2599,31 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             for (int i = 0; sameShape && i < entry->count; ++i)
                 sameShape = static_cast<double>(t->extent(i)) ==
                             (entry->indexes[i] && entry->indexes[i]->data ? entry->indexes[i]->data->realValue() : -1);
-            writeWhole(*this, t, false, qStatementWrite::tinyCounted(n, [&] { return n * textOf(v); }),
-                       bytes < 1e18 ? static_cast<uint64_t>(bytes) : UINT64_MAX, sameShape, 1, declare, 1);
+            const bool tinyWrite = qStatementWrite::tinyCounted(n, [&] { return n * textOf(v); });
+            const int required = opcode - OP_DIM;
+            // Strings over strings of the same shape are filled into the
+            // room they have, their old text journalled.
+            qStatementWrite::Copy copied = qStatementWrite::Copy::Declined;
+            qStatementWrite w(*this);
+            if (sameShape && !tinyWrite && v->type == VT_STRING && v->rank == 0 &&
+                (required == 0 || required == entry->count))
+                copied = w.copyStrings(t, *v);
+            if (copied == qStatementWrite::Copy::Declined) {
+                writeWhole(*this, t, false, tinyWrite, bytes < 1e18 ? static_cast<uint64_t>(bytes) : UINT64_MAX,
+                           sameShape, 1, declare, 1);
+            } else {
+                if (copied == qStatementWrite::Copy::Refused) {
+                    w.held(t);
+                    declare(t);
+                } else {
+                    operandStack->popN(1);
+                    // What the declaration makes of the variable's kind.
+                    if (copied == qStatementWrite::Copy::Copied && required > 0) t->kind = VK_MATRIX;
+                    else if (copied == qStatementWrite::Copy::Copied && (t->kind == 0 || t->kind == VK_CONSTANT))
+                        t->kind = VK_VARIABLE;
+                }
+                w.finish();
+            }
         } else if (t) {
             declare(t);
         }

@@ -212,10 +212,7 @@ qStatementWrite::Copy qStatementWrite::copyStrings(qVar* target, const qVar& sou
     } catch (const std::bad_alloc&) {
         refused = true;
     }
-    if (!stopped && !refused) {
-        if (!mask) target->kind = source.kind == VK_CONSTANT ? static_cast<uint8_t>(VK_VARIABLE) : source.kind;
-        return Copy::Copied;
-    }
+    if (!stopped && !refused) return Copy::Copied;
 
     // Back: each string reached gets its old text, in the room it has now
     // (a string's room only grows, so this asks memory for nothing).

@@ -162,7 +162,7 @@ public:
     // strings (none of the first kTextSample with a block of text of its
     // own) are Declined: a fresh record of them is cheaper.
     enum class Copy : uint8_t {
-        Copied,    // the statement's result (unmasked: the target's kind the source's)
+        Copied,    // the statement's result (the target's kind is the caller's)
         Stopped,   // every string as it was: the Stop ends the statement
         Refused,   // every string as it was, nothing held: write in place, held()
         Declined,  // nothing done (no poll, another shape, no room for the journal)

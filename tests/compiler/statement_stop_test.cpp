@@ -140,6 +140,8 @@ const Case kCases[] = {
     {"masked assignment of a complex array into a real one", "WHERE m y = c", nullptr, "y becomes complex: twice its memory"},
     {"masked assignment of a string", "WHERE m s = \"zz\""},
     {"masked assignment of long strings", "WHERE m lt = ls", nullptr, nullptr, false, true},
+    {"shape declaration of long strings over long strings",
+     "lt[5000] : \"a string that a string's own room does not hold\"", nullptr, nullptr, false, true},
     {"masked assignment of a long string", "WHERE x <= 1.5 lt = \"a string that a string's own room does not hold\"",
      nullptr, nullptr, false, true},
     {"masked assignment of a list", "WHERE m y = LIST", nullptr, "the list's values are an array of their own"},
@@ -583,9 +585,9 @@ TEST(StatementStop, AStopWhileTheCopyIsMadeEndsTheStatementUnwritten) {
 
 // A write into a fresh record whose strings memory refuses (a text longer
 // than a string holds in its own room is a block of its own), or a copy of
-// long strings in place whose growth it refuses (s = ls, and a long string
-// chosen by a mask over s: the short strings of s each take a block; the
-// copy first puts back what it wrote), falls
+// long strings in place whose growth it refuses (s = ls, a long string
+// chosen by a mask over s or filled into its shape: the short strings of s
+// each take a block; the copy first puts back what it wrote), falls
 // back to writing in place with the Stop held, as a record refused does:
 // the statement completes (a read starts again where it began). Each
 // statement is run with its n-th allocation failing, for several n from the
@@ -597,7 +599,7 @@ TEST(StatementStop, StringsMemoryRefusesInAFreshRecordAreWrittenInPlace) {
     // from a file.
     const std::string words = longWords();
     const std::string statements[] = {"s = ls",        "ls &= " + other, "WHERE m s = " + other,
-                                      "WHERE m ls = lt", "ls[5000] : " + other, "READ INPUT s",
+                                      "WHERE m ls = lt", "s[5000] : " + other, "READ INPUT s",
                                       "READLN INPUT s", "READ lw s",    "READLN lw s",
                                       "READTAB lw s"};
     for (const std::string& statement : statements) {
