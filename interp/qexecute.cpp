@@ -612,6 +612,33 @@ static void writeWhole(qExecutor& ex, qVar* target, bool keepOld, bool tinyWrite
     w.finish();
 }
 
+// A copy of strings over the strings of `target` in place, their old text
+// journalled (qStatementWrite::copyStrings), for a statement whose own write
+// is write(target): run with the Stop held when memory refused a string.
+// False when the copy declined: the statement then writes its own way.
+// `stopOperands`: what a Stop before anything was written pops (as
+// writeWhole does); copied(): what the statement makes of the variable
+// besides its strings (its kind).
+template <class Write, class Copied>
+static bool copyStringsInPlace(qExecutor& ex, qVar* target, const qVar& source, const qVar* mask, int invert,
+                               int stopOperands, Write write, Copied copied) {
+    qStatementWrite w(ex);
+    switch (w.copyStrings(target, source, mask, invert)) {
+    case qStatementWrite::Copy::Declined: return false;
+    case qStatementWrite::Copy::Refused:
+        w.held(target);
+        write(target);
+        break;
+    case qStatementWrite::Copy::Stopped: ex.operandStack->popN(stopOperands); break;
+    case qStatementWrite::Copy::Copied:
+        copied();
+        ex.operandStack->popN(1);
+        break;
+    }
+    w.finish();
+    return true;
+}
+
 // Whether a compound assignment is plain arithmetic that leaves its target's
 // numbers of their own type, a few floating-point operations an element (a
 // complex division by complex numbers scales its operands: not plain).
@@ -2346,25 +2373,14 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             const bool fits = t->data && !qVar::dimsDiffer(*t, *v) && t->type == v->type;
             const uint64_t bytes = qStatementWrite::recordBytes(*v);
             const bool tinyWrite = qStatementWrite::tinyCounted(v->elementCount(), [&] { return textOf(v); });
-            if (fits && !tinyWrite && v->type == VT_STRING) {
-                // Strings over strings of their shape are copied into the
-                // room they have, their old text journalled.
-                qStatementWrite w(*this);
-                const qStatementWrite::Copy copied = w.copyStrings(t, *v);
-                if (copied != qStatementWrite::Copy::Declined) {
-                    if (copied == qStatementWrite::Copy::Refused) {
-                        w.held(t);
-                        t->assign(*operandStack, &errorCode, &errorVarName);
-                    } else {
-                        // (What an assignment makes of the variable's kind.)
-                        if (copied == qStatementWrite::Copy::Copied)
-                            t->kind = v->kind == VK_CONSTANT ? static_cast<uint8_t>(VK_VARIABLE) : v->kind;
-                        operandStack->popN(1);
-                    }
-                    w.finish();
-                    break;
-                }
-            }
+            // Strings over strings of their shape are copied into the room
+            // they have.
+            if (fits && !tinyWrite && v->type == VT_STRING &&
+                copyStringsInPlace(
+                    *this, t, *v, nullptr, 0, 1,
+                    [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); },
+                    [&] { t->kind = v->kind == VK_CONSTANT ? static_cast<uint8_t>(VK_VARIABLE) : v->kind; }))
+                break;
             writeWhole(*this, t, false, tinyWrite || (fits && v->type != VT_STRING && qStatementWrite::flat(bytes)),
                        bytes, fits, 1,
                        [&](qVar* into) { into->assign(*operandStack, &errorCode, &errorVarName); }, 1);
@@ -2391,24 +2407,13 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             const bool tinyWrite =
                 flat || qStatementWrite::tinyCounted(
                             n, [&] { return textOf(t) + textOf(value) * (value && value->rank == 0 ? n : 1); });
-            if (!tinyWrite && t->type == VT_STRING && value && value->type == VT_STRING) {
-                // Strings chosen over strings are copied into the room they
-                // have, the old text of those they replace journalled.
-                qStatementWrite w(*this);
-                const qStatementWrite::Copy copied = w.copyStrings(t, *value, mask, selectWhen ? 0 : 1);
-                if (copied != qStatementWrite::Copy::Declined) {
-                    if (copied == qStatementWrite::Copy::Refused) {
-                        w.held(t);
-                        t->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen);
-                    } else {
-                        // (A Stop before anything was written takes the mask
-                        // too, as a whole write's does.)
-                        operandStack->popN(copied == qStatementWrite::Copy::Stopped ? 2 : 1);
-                    }
-                    w.finish();
-                    break;
-                }
-            }
+            // Strings chosen over strings are copied into the room they have.
+            if (!tinyWrite && t->type == VT_STRING && value && value->type == VT_STRING &&
+                copyStringsInPlace(
+                    *this, t, *value, mask, selectWhen ? 0 : 1, 2,
+                    [&](qVar* into) { into->assignMasked(*operandStack, &errorCode, &errorVarName, selectWhen); },
+                    [] {}))
+                break;
             // A real vector under a mask of its shape, given real values:
             // the fresh record is written in one pass, the value where the
             // mask selects and the old element elsewhere, instead of a copy
@@ -2602,28 +2607,16 @@ int qExecutor::generalStep(int n, int* runState, int* out) {
             const bool tinyWrite = qStatementWrite::tinyCounted(n, [&] { return n * textOf(v); });
             const int required = opcode - OP_DIM;
             // Strings over strings of the same shape are filled into the
-            // room they have, their old text journalled.
-            qStatementWrite::Copy copied = qStatementWrite::Copy::Declined;
-            qStatementWrite w(*this);
-            if (sameShape && !tinyWrite && v->type == VT_STRING && v->rank == 0 &&
-                (required == 0 || required == entry->count))
-                copied = w.copyStrings(t, *v);
-            if (copied == qStatementWrite::Copy::Declined) {
+            // room they have (the kind as the declaration sets it).
+            const bool filled = sameShape && !tinyWrite && v->type == VT_STRING && v->rank == 0 &&
+                                (required == 0 || required == entry->count) &&
+                                copyStringsInPlace(*this, t, *v, nullptr, 0, 1, declare, [&] {
+                                    if (required > 0) t->kind = VK_MATRIX;
+                                    else if (t->kind == 0 || t->kind == VK_CONSTANT) t->kind = VK_VARIABLE;
+                                });
+            if (!filled)
                 writeWhole(*this, t, false, tinyWrite, bytes < 1e18 ? static_cast<uint64_t>(bytes) : UINT64_MAX,
                            sameShape, 1, declare, 1);
-            } else {
-                if (copied == qStatementWrite::Copy::Refused) {
-                    w.held(t);
-                    declare(t);
-                } else {
-                    operandStack->popN(1);
-                    // What the declaration makes of the variable's kind.
-                    if (copied == qStatementWrite::Copy::Copied && required > 0) t->kind = VK_MATRIX;
-                    else if (copied == qStatementWrite::Copy::Copied && (t->kind == 0 || t->kind == VK_CONSTANT))
-                        t->kind = VK_VARIABLE;
-                }
-                w.finish();
-            }
         } else if (t) {
             declare(t);
         }
