@@ -15,6 +15,10 @@
 //  - an append to every string of a variable (s &= t) journals the old
 //    length of each string and appends in place: the old text is a prefix
 //    of the new, so a Stop or a failure cuts each string back to it;
+//  - a copy of long strings over strings of the same shape (an assignment,
+//    masked or not, a shape declaration) journals the old text of the
+//    strings it writes and copies into their own room: a Stop writes the
+//    journal back over what the copy reached;
 //  - a tiny write (few elements and few bytes, so that its time is bounded
 //    whatever the values), and a flat one (numbers copied, zeroed or
 //    chosen by a mask, up to some tens of megabytes, or computed by plain
