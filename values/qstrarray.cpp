@@ -143,8 +143,15 @@ int qStrArray::contains(const qData& v, qDims dims) const {
 void qStrArray::addInPlace(const qData& b, qDims dims) {
     uint32_t n = qCount(dims);
     try {
+        // (The operand's strings, or its one string, taken once: not a
+        // call an element.)
+        const std::string* each = b.stringData();
+        const std::string& one = b.stringValue();
         qWorkPollPaced(n, [&](uint32_t from, uint32_t to) {
-            for (uint32_t i = from; i < to; ++i) qStrAppend(elems_[i], b.stringAt(i));
+            if (each)
+                for (uint32_t i = from; i < to; ++i) qStrAppend(elems_[i], each[i]);
+            else
+                for (uint32_t i = from; i < to; ++i) qStrAppend(elems_[i], one);
         });
     } catch (...) {
         // The elements already grown have moved: a library's pointers
